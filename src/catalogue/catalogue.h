@@ -1,0 +1,44 @@
+#pragma once
+
+// The object catalogue TR4Objects.dat: names for object IDs, meshes and sounds.
+// Names are raw bytes of an 8-bit code page (every byte, 0 included, is one character).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kNumObjectIDs = 501;  // object IDs 0 to 500
+constexpr int kNumMeshNames = 81;   // mesh indexes 0 to 80
+constexpr int kNumSoundNames = 371; // sound indexes 0 to 370
+constexpr int kNameSlots = 5;       // slots 1 to 5, stored at [0] to [4]
+
+using SoundNameTable = std::array<std::string, kNumSoundNames>;
+
+struct Catalogue {
+    // ObjectNames[id][slot - 1]; slot 4 (index 3) is the display name.
+    std::vector<std::array<std::string, kNameSlots>> ObjectNames =
+        std::vector<std::array<std::string, kNameSlots>>(kNumObjectIDs);
+    std::vector<std::array<int32_t, kNameSlots>> ObjectValues =
+        std::vector<std::array<int32_t, kNameSlots>>(kNumObjectIDs);
+    std::array<std::string, kNumMeshNames> MeshNames;
+    SoundNameTable SoundNames;
+
+    // Name slot 4 of id, or the empty text for an id outside 0 to 500.
+    const std::string& DisplayName(int64_t objectID) const;
+};
+
+enum class CatalogueResult { Loaded, CantFind, ReadError };
+
+// The two fatal messages and their box title.
+constexpr const char* kCatalogueErrorTitle = "Droskel error";
+constexpr const char* kCatalogueCantFind = "LoadObjectIDs -> Can't find TR4Objects.dat";
+constexpr const char* kCatalogueReadError = "Error reading TR4Objects.dat";
+
+// The path the catalogue is read from: the setting, or programFolder + "TR4Objects.dat" when
+// the setting is empty or could not be read ("Err" in any case).
+std::string CataloguePath(const std::string& setting, const std::string& programFolder);
+
+// Loads the catalogue from path (resolved by CataloguePath), creating an empty file where none
+// exists. On Loaded, out holds the whole catalogue; otherwise out is left as it was.
+CatalogueResult LoadObjectIDs(const std::string& path, Catalogue& out);

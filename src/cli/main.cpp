@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("tessivane-cli: not yet");
+    return 2;
+}

@@ -1,0 +1,114 @@
+#include "model/bytes.h"
+
+namespace {
+
+constexpr bool HostIsLittleEndian() {
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && \
+    __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return false;
+#else
+    return true;
+#endif
+}
+
+std::string ShortReadText(const std::string& section, size_t offset, size_t needed,
+                          size_t remaining) {
+    return "the file ends inside " + section + " at byte offset " + std::to_string(offset) +
+           " (" + std::to_string(needed) + " bytes needed, " + std::to_string(remaining) +
+           " remain)";
+}
+
+template <class Word>
+void CopyFromLE(const uint8_t* src, Word* dst, size_t count) {
+    if (HostIsLittleEndian()) {
+        if (count > 0) std::memcpy(dst, src, count * sizeof(Word));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if constexpr (sizeof(Word) == 2) {
+            dst[i] = GetI16(src + 2 * i);
+        } else {
+            dst[i] = GetI32(src + 4 * i);
+        }
+    }
+}
+
+template <class Word>
+void CopyToLE(const Word* src, uint8_t* dst, size_t count) {
+    if (HostIsLittleEndian()) {
+        if (count > 0) std::memcpy(dst, src, count * sizeof(Word));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if constexpr (sizeof(Word) == 2) {
+            PutI16(dst + 2 * i, src[i]);
+        } else {
+            PutI32(dst + 4 * i, src[i]);
+        }
+    }
+}
+
+template <class Word>
+bool WriteWordVector(ByteSink& sink, const std::vector<Word>& words) {
+    if (words.empty()) return true;
+    if (HostIsLittleEndian()) return sink.Write(words.data(), words.size() * sizeof(Word));
+    Bytes le(words.size() * sizeof(Word));
+    CopyToLE(words.data(), le.data(), words.size());
+    return sink.Write(le.data(), le.size());
+}
+
+}  // namespace
+
+ShortRead::ShortRead(const std::string& section, size_t offset, size_t needed, size_t remaining)
+    : std::runtime_error(ShortReadText(section, offset, needed, remaining)),
+      Section(section),
+      Offset(offset) {}
+
+void CopyWordsFromLE(const uint8_t* src, int16_t* dst, size_t count) { CopyFromLE(src, dst, count); }
+void CopyWordsFromLE(const uint8_t* src, int32_t* dst, size_t count) { CopyFromLE(src, dst, count); }
+void CopyWordsToLE(const int16_t* src, uint8_t* dst, size_t count) { CopyToLE(src, dst, count); }
+void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count) { CopyToLE(src, dst, count); }
+
+const uint8_t* ByteReader::Take(size_t n, const char* section) {
+    if (n > Remaining()) throw ShortRead(section, pos_, n, Remaining());
+    const uint8_t* p = Here();
+    pos_ += n;
+    return p;
+}
+
+int32_t ByteReader::ReadI32(const char* section) { return GetI32(Take(4, section)); }
+int16_t ByteReader::ReadI16(const char* section) { return GetI16(Take(2, section)); }
+
+void ByteReader::Require(int64_t count, size_t elementSize, const char* section) const {
+    // Compared as a count of elements, never as count * size, which could overflow.
+    if (count < 0 || static_cast<uint64_t>(count) > Remaining() / elementSize) {
+        const uint64_t needed = count < 0 ? 0 : static_cast<uint64_t>(count) * elementSize;
+        throw ShortRead(section, pos_, static_cast<size_t>(needed), Remaining());
+    }
+}
+
+Bytes ByteReader::ReadBytes(size_t n, const char* section) {
+    const uint8_t* p = Take(n, section);
+    return Bytes(p, p + n);
+}
+
+Bytes ByteReader::ReadRest() { return ReadBytes(Remaining(), "trailing bytes"); }
+
+bool MemorySink::Write(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    Data.insert(Data.end(), p, p + size);
+    return true;
+}
+
+bool WriteI32(ByteSink& sink, int32_t v) {
+    uint8_t b[4];
+    PutI32(b, v);
+    return sink.Write(b, 4);
+}
+
+bool WriteWords(ByteSink& sink, const std::vector<int16_t>& words) {
+    return WriteWordVector(sink, words);
+}
+bool WriteWords(ByteSink& sink, const std::vector<int32_t>& words) {
+    return WriteWordVector(sink, words);
+}

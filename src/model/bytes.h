@@ -1,0 +1,123 @@
+#pragma once
+
+// Little-endian byte access shared by every file format of the program: one bounded reader
+// over a byte span, and a sink interface that the writers fill.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct ByteSpan {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+};
+
+inline ByteSpan SpanOf(const Bytes& b) { return ByteSpan{b.data(), b.size()}; }
+
+// Thrown by ByteReader when the data ends before what a read needs. It names the section being
+// read and the byte offset at which the shortfall starts.
+struct ShortRead : std::runtime_error {
+    ShortRead(const std::string& section, size_t offset, size_t needed, size_t remaining);
+    std::string Section;
+    size_t Offset;
+};
+
+inline int16_t GetI16(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+inline int32_t GetI32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) |
+                                (static_cast<uint32_t>(p[3]) << 24));
+}
+inline void PutI16(uint8_t* p, int16_t v) {
+    const auto u = static_cast<uint16_t>(v);
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+}
+inline void PutI32(uint8_t* p, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+    p[2] = static_cast<uint8_t>(u >> 16);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+// Copies little-endian 16- or 32-bit words between file bytes and host integers as one block.
+void CopyWordsFromLE(const uint8_t* src, int16_t* dst, size_t count);
+void CopyWordsFromLE(const uint8_t* src, int32_t* dst, size_t count);
+void CopyWordsToLE(const int16_t* src, uint8_t* dst, size_t count);
+void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count);
+
+// Sequential reader that checks what remains before every read. A count is checked against
+// remaining / elementSize before anything is allocated, so no input makes it allocate more
+// than the data it was given.
+class ByteReader {
+public:
+    explicit ByteReader(ByteSpan data) : data_(data) {}
+
+    size_t Offset() const { return pos_; }
+    size_t Remaining() const { return data_.Size - pos_; }
+    const uint8_t* Here() const { return data_.Data + pos_; }
+
+    int32_t ReadI32(const char* section);
+    int16_t ReadI16(const char* section);
+    // Returns a pointer to the next n bytes and moves past them.
+    const uint8_t* Take(size_t n, const char* section);
+    // Checks that count elements of elementSize bytes remain (count must be >= 0).
+    void Require(int64_t count, size_t elementSize, const char* section) const;
+
+    // Reads count fixed-size records (T is a byte block with a Bytes member) as one block.
+    template <class T>
+    std::vector<T> ReadRecords(int32_t count, const char* section) {
+        static_assert(sizeof(T) == sizeof(T::Bytes), "records are plain byte blocks");
+        Require(count, sizeof(T), section);
+        std::vector<T> out(static_cast<size_t>(count));
+        if (count > 0) std::memcpy(out.data(), Take(out.size() * sizeof(T), section), out.size() * sizeof(T));
+        return out;
+    }
+    template <class Word>
+    std::vector<Word> ReadWords(int32_t count, const char* section) {
+        Require(count, sizeof(Word), section);
+        std::vector<Word> out(static_cast<size_t>(count));
+        if (count > 0) CopyWordsFromLE(Take(out.size() * sizeof(Word), section), out.data(), out.size());
+        return out;
+    }
+    Bytes ReadBytes(size_t n, const char* section);
+    Bytes ReadRest();
+
+private:
+    ByteSpan data_;
+    size_t pos_ = 0;
+};
+
+// Where the writers put their bytes. Write returns false once the sink has failed; the
+// writers stop at the first failure and report it.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual bool Write(const void* data, size_t size) = 0;
+};
+
+class MemorySink : public ByteSink {
+public:
+    bool Write(const void* data, size_t size) override;
+    Bytes Data;
+};
+
+// Small helpers the writers share.
+bool WriteI32(ByteSink& sink, int32_t v);
+template <class T>
+bool WriteRecords(ByteSink& sink, const std::vector<T>& records) {
+    return records.empty() || sink.Write(records.data(), records.size() * sizeof(T));
+}
+bool WriteWords(ByteSink& sink, const std::vector<int16_t>& words);
+bool WriteWords(ByteSink& sink, const std::vector<int32_t>& words);
+inline bool WriteBytes(ByteSink& sink, const Bytes& b) {
+    return b.empty() || sink.Write(b.data(), b.size());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Whole-file reads and safe whole-file writes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/bytes.h"
+
+// A failure of a file operation: the file, an error number and a readable description.
+struct FileError {
+    std::string File;
+    int32_t Number = 0;
+    std::string Description;
+};
+
+// Reads the whole file into out. On failure returns false, fills err and leaves out untouched.
+bool ReadRawFile(const std::string& path, Bytes& out, FileError& err);
+
+// Writes a file through a temporary file in the same folder, flushed to disk and then renamed
+// over path, so a failed or interrupted write leaves any existing file as it was. fill writes
+// the content into the sink it is given and returns false when the sink failed.
+bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteSink&)>& fill,
+                         FileError& err);
+
+// Finds an existing file whose name matches path's last component without regard to case,
+// in path's folder. Returns path itself when it exists or when no such file is found; an exact
+// match always wins over a case-insensitive one.
+std::string ResolvePathIgnoringCase(const std::string& path);

@@ -1,0 +1,121 @@
+#pragma once
+
+// The .wad object file: texture, mesh, animation, moveable and static tables.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+#include "model/fileio.h"
+
+// Opaque element records: carried byte for byte.
+struct WadTextureSample {
+    std::array<uint8_t, 8> Bytes{};
+    bool operator==(const WadTextureSample& o) const { return Bytes == o.Bytes; }
+};
+struct WadStateChange {
+    std::array<uint8_t, 6> Bytes{};
+    bool operator==(const WadStateChange& o) const { return Bytes == o.Bytes; }
+};
+struct WadDispatch {
+    std::array<uint8_t, 8> Bytes{};
+    bool operator==(const WadDispatch& o) const { return Bytes == o.Bytes; }
+};
+struct WadStatic {
+    std::array<uint8_t, 32> Bytes{};
+    bool operator==(const WadStatic& o) const { return Bytes == o.Bytes; }
+};
+
+// One 40-byte animation record; the fields the editor interprets are accessors at their offsets.
+struct WadAnimation {
+    std::array<uint8_t, 40> Bytes{};
+
+    int32_t KeyframeOffset() const { return GetI32(&Bytes[0]); }
+    int16_t StateID() const { return GetI16(&Bytes[6]); }
+    int16_t FrameStart() const { return GetI16(&Bytes[24]); }
+    int16_t FrameEnd() const { return GetI16(&Bytes[26]); }
+    int16_t NumAnimCommands() const { return GetI16(&Bytes[36]); }
+    int16_t AnimCommandOffset() const { return GetI16(&Bytes[38]); }
+
+    void SetKeyframeOffset(int32_t v) { PutI32(&Bytes[0], v); }
+    void SetStateID(int16_t v) { PutI16(&Bytes[6], v); }
+    void SetFrameStart(int16_t v) { PutI16(&Bytes[24], v); }
+    void SetFrameEnd(int16_t v) { PutI16(&Bytes[26], v); }
+    void SetNumAnimCommands(int16_t v) { PutI16(&Bytes[36], v); }
+    void SetAnimCommandOffset(int16_t v) { PutI16(&Bytes[38], v); }
+
+    bool operator==(const WadAnimation& o) const { return Bytes == o.Bytes; }
+};
+
+// One 18-byte moveable record.
+struct WadMoveable {
+    std::array<uint8_t, 18> Bytes{};
+
+    int32_t ObjectID() const { return GetI32(&Bytes[0]); }
+    int16_t AnimIndex() const { return GetI16(&Bytes[16]); }
+    void SetObjectID(int32_t v) { PutI32(&Bytes[0], v); }
+    void SetAnimIndex(int16_t v) { PutI16(&Bytes[16], v); }
+
+    bool operator==(const WadMoveable& o) const { return Bytes == o.Bytes; }
+};
+
+constexpr size_t kTextureRowBytes = 768;  // 256 entries of 3 bytes
+
+// The whole content of a .wad file, counts as read and arrays in file order. Each count is
+// written back as held; every operation that resizes an array updates its count.
+struct WadObjectSet {
+    int32_t Version = 0;
+    int32_t NumTextureSamples = 0;
+    std::vector<WadTextureSample> TextureSamples;
+    int32_t NumTextureBytes = 0;
+    Bytes TextureData;  // R rows of kTextureRowBytes, see TextureRows
+    int32_t NumMeshPointers = 0;
+    std::vector<int32_t> MeshPointers;
+    int32_t NumMeshWords = 0;
+    Bytes MeshData;  // 2 x NumMeshWords bytes
+    int32_t NumAnimations = 0;
+    std::vector<WadAnimation> Animations;
+    int32_t NumStateChanges = 0;
+    std::vector<WadStateChange> StateChanges;
+    int32_t NumDispatches = 0;
+    std::vector<WadDispatch> Dispatches;
+    int32_t NumAnimCommandWords = 0;
+    std::vector<int16_t> AnimCommands;
+    int32_t NumLinks = 0;
+    std::vector<int32_t> Links;
+    int32_t NumKeyframeWords = 0;
+    std::vector<int16_t> Keyframes;
+    int32_t NumMoveables = 0;
+    std::vector<WadMoveable> Moveables;
+    int32_t NumStatics = 0;  // <= 0: no statics follow
+    std::vector<WadStatic> Statics;
+    Bytes TrailingBytes;  // whatever follows the statics section, written back after it
+
+    bool operator==(const WadObjectSet& o) const;
+};
+
+// Rows of texture data for a NumTextureBytes value: round(n / 768 - 1) + 1, ties to even.
+// Negative for a negative NumTextureBytes (which fails the read).
+int64_t TextureRows(int32_t numTextureBytes);
+
+// Error numbers of a failed .wad read (FileError::Number).
+enum WadErrorNumber : int32_t {
+    kWadCannotOpen = 53,
+    kWadTruncated = 62,
+    kWadNegativeCount = 9,
+    kWadCountTooLarge = 6,
+    kWadOutOfMemory = 7,
+};
+
+// Parses a .wad image. On failure returns false, fills err (Number and a Description naming
+// the section and byte offset) and leaves out untouched.
+bool ParseWAD(ByteSpan data, WadObjectSet& out, FileError& err);
+// Reads and parses the file at path; err.File is set to path on failure.
+bool ReadWAD(const std::string& path, WadObjectSet& out, FileError& err);
+
+// Serializes the set in the file layout; false when the sink fails.
+bool WriteWAD(ByteSink& sink, const WadObjectSet& set);
+// Writes the set to path through a temporary file and a rename.
+bool WriteWAD(const std::string& path, const WadObjectSet& set, FileError& err);

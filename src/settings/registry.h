@@ -1,0 +1,57 @@
+#pragma once
+
+// Registry keys addressed by path texts ("HKEY_LOCAL_MACHINE\Software\Varnhold"), over a store.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The registry underneath: predefined roots, key paths matched without regard to case, and
+// named values holding exact bytes and a type. The Windows implementation uses the platform
+// registry; elsewhere a .reg text file keeps the same shape.
+class RegistryStore {
+public:
+    virtual ~RegistryStore() = default;
+    virtual bool KeyExists(uint32_t root, const std::string& subKey) = 0;
+    // The value's bytes, or nothing when the key or the value is missing.
+    virtual std::optional<std::string> QueryValue(uint32_t root, const std::string& subKey,
+                                                  const std::string& name) = 0;
+    // Creates every missing key along subKey.
+    virtual bool CreateKey(uint32_t root, const std::string& subKey) = 0;
+    // Sets a value of an existing key; false when the key is missing or the write fails.
+    virtual bool SetValue(uint32_t root, const std::string& subKey, const std::string& name,
+                          uint32_t type, const std::string& data) = 0;
+};
+
+constexpr uint32_t REG_SZ = 1;
+
+// Access to a store plus where the "Incorrect Format:" message goes (the window shows it).
+struct Registry {
+    RegistryStore& Store;
+    std::function<void(const std::string& text)> ShowMessage;
+};
+
+struct RegPath {
+    uint32_t RootKey = 0;
+    std::string SubKey;
+};
+
+uint32_t RootKeyFromName(const std::string& name);
+RegPath SplitRegPath(Registry& reg, const std::string& path);
+std::string RegQueryString(Registry& reg, const std::string& path, const std::string& name);
+std::string RegQueryFixedString(Registry& reg, const std::string& path, const std::string& name);
+void RegCreatePath(Registry& reg, const std::string& path);
+void RegSetString(Registry& reg, const std::string& path, const std::string& name,
+                  const std::string& value);
+
+// A text used as a path ends at its first zero byte, as the platform's C strings do.
+std::string UpToFirstZero(const std::string& text);
+
+// The store for this platform: the Windows registry there, otherwise the file store at
+// $XDG_CONFIG_HOME/tessivane/registry.reg (or ~/.config/tessivane/registry.reg).
+std::unique_ptr<RegistryStore> OpenPlatformRegistryStore();
+// The file store at an explicit path. readOnly: never creates, renames or writes anything.
+std::unique_ptr<RegistryStore> OpenFileRegistryStore(const std::string& path, bool readOnly);
+std::string DefaultRegistryFilePath();
