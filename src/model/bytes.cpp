@@ -13,9 +13,8 @@ constexpr bool HostIsLittleEndian() {
 
 std::string ShortReadText(const std::string& section, size_t offset, size_t needed,
                           size_t remaining) {
-    return "the file ends inside " + section + " at byte offset " + std::to_string(offset) +
-           " (" + std::to_string(needed) + " bytes needed, " + std::to_string(remaining) +
-           " remain)";
+    return "the file ends inside " + section + " at byte offset " + std::to_string(offset) + " (" +
+           std::to_string(needed) + " bytes needed, " + std::to_string(remaining) + " remain)";
 }
 
 template <class Word>
@@ -60,14 +59,22 @@ bool WriteWordVector(ByteSink& sink, const std::vector<Word>& words) {
 }  // namespace
 
 ShortRead::ShortRead(const std::string& section, size_t offset, size_t needed, size_t remaining)
-    : std::runtime_error(ShortReadText(section, offset, needed, remaining)),
+    : ReadFailure(kErrorTruncated, ShortReadText(section, offset, needed, remaining)),
       Section(section),
       Offset(offset) {}
 
-void CopyWordsFromLE(const uint8_t* src, int16_t* dst, size_t count) { CopyFromLE(src, dst, count); }
-void CopyWordsFromLE(const uint8_t* src, int32_t* dst, size_t count) { CopyFromLE(src, dst, count); }
-void CopyWordsToLE(const int16_t* src, uint8_t* dst, size_t count) { CopyToLE(src, dst, count); }
-void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count) { CopyToLE(src, dst, count); }
+void CopyWordsFromLE(const uint8_t* src, int16_t* dst, size_t count) {
+    CopyFromLE(src, dst, count);
+}
+void CopyWordsFromLE(const uint8_t* src, int32_t* dst, size_t count) {
+    CopyFromLE(src, dst, count);
+}
+void CopyWordsToLE(const int16_t* src, uint8_t* dst, size_t count) {
+    CopyToLE(src, dst, count);
+}
+void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count) {
+    CopyToLE(src, dst, count);
+}
 
 const uint8_t* ByteReader::Take(size_t n, const char* section) {
     if (n > Remaining()) throw ShortRead(section, pos_, n, Remaining());
@@ -76,8 +83,23 @@ const uint8_t* ByteReader::Take(size_t n, const char* section) {
     return p;
 }
 
-int32_t ByteReader::ReadI32(const char* section) { return GetI32(Take(4, section)); }
-int16_t ByteReader::ReadI16(const char* section) { return GetI16(Take(2, section)); }
+int32_t ByteReader::ReadI32(const char* section) {
+    return GetI32(Take(4, section));
+}
+int16_t ByteReader::ReadI16(const char* section) {
+    return GetI16(Take(2, section));
+}
+
+int32_t ByteReader::ReadCount(const char* name) {
+    const size_t at = pos_;
+    const int32_t n = ReadI32(name);
+    if (n < 0) {
+        throw ReadFailure(kErrorNegativeCount, std::string(name) + " is " + std::to_string(n) +
+                                                   " at byte offset " + std::to_string(at) +
+                                                   "; a count cannot be negative");
+    }
+    return n;
+}
 
 void ByteReader::Require(int64_t count, size_t elementSize, const char* section) const {
     // Compared as a count of elements, never as count * size, which could overflow.
@@ -92,7 +114,9 @@ Bytes ByteReader::ReadBytes(size_t n, const char* section) {
     return Bytes(p, p + n);
 }
 
-Bytes ByteReader::ReadRest() { return ReadBytes(Remaining(), "trailing bytes"); }
+Bytes ByteReader::ReadRest() {
+    return ReadBytes(Remaining(), "trailing bytes");
+}
 
 bool MemorySink::Write(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);

@@ -17,11 +17,28 @@ struct ByteSpan {
     size_t Size = 0;
 };
 
-inline ByteSpan SpanOf(const Bytes& b) { return ByteSpan{b.data(), b.size()}; }
+inline ByteSpan SpanOf(const Bytes& b) {
+    return ByteSpan{b.data(), b.size()};
+}
 
-// Thrown by ByteReader when the data ends before what a read needs. It names the section being
-// read and the byte offset at which the shortfall starts.
-struct ShortRead : std::runtime_error {
+// Error numbers of a failed read (FileError::Number).
+enum ReadErrorNumber : int32_t {
+    kErrorCountTooLarge = 6,
+    kErrorOutOfMemory = 7,
+    kErrorNegativeCount = 9,
+    kErrorCannotOpen = 53,
+    kErrorTruncated = 62,
+};
+
+// Why a read of file data failed; the text names the section and the byte offset.
+struct ReadFailure : std::runtime_error {
+    ReadFailure(int32_t number, const std::string& text)
+        : std::runtime_error(text), Number(number) {}
+    int32_t Number;
+};
+
+// The data ends before what a read needs.
+struct ShortRead : ReadFailure {
     ShortRead(const std::string& section, size_t offset, size_t needed, size_t remaining);
     std::string Section;
     size_t Offset;
@@ -58,7 +75,7 @@ void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count);
 // remaining / elementSize before anything is allocated, so no input makes it allocate more
 // than the data it was given.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(ByteSpan data) : data_(data) {}
 
     size_t Offset() const { return pos_; }
@@ -67,6 +84,8 @@ public:
 
     int32_t ReadI32(const char* section);
     int16_t ReadI16(const char* section);
+    // A section count: a signed 32-bit value that must not be negative.
+    int32_t ReadCount(const char* name);
     // Returns a pointer to the next n bytes and moves past them.
     const uint8_t* Take(size_t n, const char* section);
     // Checks that count elements of elementSize bytes remain (count must be >= 0).
@@ -78,20 +97,22 @@ public:
         static_assert(sizeof(T) == sizeof(T::Bytes), "records are plain byte blocks");
         Require(count, sizeof(T), section);
         std::vector<T> out(static_cast<size_t>(count));
-        if (count > 0) std::memcpy(out.data(), Take(out.size() * sizeof(T), section), out.size() * sizeof(T));
+        if (count > 0)
+            std::memcpy(out.data(), Take(out.size() * sizeof(T), section), out.size() * sizeof(T));
         return out;
     }
     template <class Word>
     std::vector<Word> ReadWords(int32_t count, const char* section) {
         Require(count, sizeof(Word), section);
         std::vector<Word> out(static_cast<size_t>(count));
-        if (count > 0) CopyWordsFromLE(Take(out.size() * sizeof(Word), section), out.data(), out.size());
+        if (count > 0)
+            CopyWordsFromLE(Take(out.size() * sizeof(Word), section), out.data(), out.size());
         return out;
     }
     Bytes ReadBytes(size_t n, const char* section);
     Bytes ReadRest();
 
-private:
+  private:
     ByteSpan data_;
     size_t pos_ = 0;
 };
@@ -99,13 +120,13 @@ private:
 // Where the writers put their bytes. Write returns false once the sink has failed; the
 // writers stop at the first failure and report it.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual bool Write(const void* data, size_t size) = 0;
 };
 
 class MemorySink : public ByteSink {
-public:
+  public:
     bool Write(const void* data, size_t size) override;
     Bytes Data;
 };

@@ -15,8 +15,23 @@ struct FileError {
     std::string Description;
 };
 
+// Runs parse over a reader and turns its read failures (and exhausted memory) into err.
+bool RunParser(const ByteReader& reader, FileError& err, const std::function<void()>& parse);
+
 // Reads the whole file into out. On failure returns false, fills err and leaves out untouched.
 bool ReadRawFile(const std::string& path, Bytes& out, FileError& err);
+
+// A file written under a temporary name in its target folder, flushed to disk, and not yet
+// renamed into place. Saving several files stages them all first, so a failure leaves every
+// existing target as it was.
+struct StagedFile {
+    std::string Target;
+    std::string Temp;
+};
+bool StageFile(const std::string& path, const std::function<bool(ByteSink&)>& fill, StagedFile& out,
+               FileError& err);
+bool CommitStagedFile(const StagedFile& staged, FileError& err);
+void DiscardStagedFile(const StagedFile& staged);
 
 // Writes a file through a temporary file in the same folder, flushed to disk and then renamed
 // over path, so a failed or interrupted write leaves any existing file as it was. fill writes

@@ -100,15 +100,6 @@ struct WadObjectSet {
 // Negative for a negative NumTextureBytes (which fails the read).
 int64_t TextureRows(int32_t numTextureBytes);
 
-// Error numbers of a failed .wad read (FileError::Number).
-enum WadErrorNumber : int32_t {
-    kWadCannotOpen = 53,
-    kWadTruncated = 62,
-    kWadNegativeCount = 9,
-    kWadCountTooLarge = 6,
-    kWadOutOfMemory = 7,
-};
-
 // Parses a .wad image. On failure returns false, fills err (Number and a Description naming
 // the section and byte offset) and leaves out untouched.
 bool ParseWAD(ByteSpan data, WadObjectSet& out, FileError& err);
