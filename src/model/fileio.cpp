@@ -133,6 +133,11 @@ bool ReadRawFile(const std::string& path, Bytes& out, FileError& err) {
 
 bool StageFile(const std::string& path, const std::function<bool(ByteSink&)>& fill, StagedFile& out,
                FileError& err) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        err = MakeError(path, EISDIR, "cannot write: a folder of that name is in the way");
+        return false;
+    }
     const std::string temp = TempNameFor(path);
     errno = 0;
     FilePtr f(std::fopen(temp.c_str(), "wbx"));
@@ -150,7 +155,6 @@ bool StageFile(const std::string& path, const std::function<bool(ByteSink&)>& fi
         return false;
     }
     // A file that is replaced keeps its permissions.
-    std::error_code ec;
     const auto status = fs::status(path, ec);
     if (!ec && fs::is_regular_file(status)) {
         fs::permissions(temp, status.permissions(), ec);
