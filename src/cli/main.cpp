@@ -1,6 +1,173 @@
-#include <cstdio>
+// tessivane-cli: inspect, edit, copy and check object sets without the window.
 
-int main() {
-    std::puts("tessivane-cli: not yet");
-    return 2;
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+constexpr const char* kProgram = "tessivane-cli";
+
+constexpr const char* kCommonOptions =
+    "  --catalogue PATH  the object catalogue TR4Objects.dat (default: the TRObjIDFile\n"
+    "                    setting, otherwise the catalogue beside this program)\n"
+    "  --help            show this help\n";
+constexpr const char* kJsonOption =
+    "  --json            print the same content as one JSON document\n";
+constexpr const char* kArguments =
+    "SET is the path of a set's .was file; OBJECT is a moveable's index in the object list and\n"
+    "POS a position in its animation list, both from 0.\n";
+
+struct Command {
+    const char* Name;
+    const char* Synopsis;  // after "tessivane-cli "
+    const char* Description;
+    size_t Positionals;
+    bool Json;
+    std::vector<OptionSpec> Extra;
+    int (*Run)(const CommandLine&);
+};
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"objects",
+         "objects SET [--json]",
+         "Lists the moveables of the set, one line each: index, ObjectID, the catalogue's\n"
+         "name and the number of animations, separated by tabs. Names are printed as UTF-8.\n",
+         1,
+         true,
+         {},
+         RunObjects},
+        {"anims",
+         "anims SET OBJECT [--json]",
+         "Lists the moveable's animations in order: the animation list text, then FrameStart,\n"
+         "FrameEnd, KeyframeWordCount and NumAnimCommands, separated by tabs.\n",
+         2,
+         true,
+         {},
+         RunAnims},
+        {"sounds",
+         "sounds SET OBJECT [--json]",
+         "Prints the sound list that selecting the moveable produces, one line per sound; the\n"
+         "command scan's reports go to standard error.\n",
+         2,
+         true,
+         {},
+         RunSounds},
+        {"edit",
+         "edit SET OBJECT [--order I0,I1,...] [--state POS=VALUE]... [--import POS=FILE.trl]... "
+         "--out OUT",
+         "Edits the moveable's animations as the window would and saves the whole set under\n"
+         "OUT's base path (\".was\" is added to an OUT without it). --order gives, for each\n"
+         "position, the loaded index of the animation shown there (a permutation). Then each\n"
+         "--state and --import applies, in the order given, to a position in the new order:\n"
+         "--state sets the StateID (-32768 to 32767), --import replaces the animation with a\n"
+         "transfer file's.\n",
+         2,
+         false,
+         {{"order", true, false},
+          {"state", true, true},
+          {"import", true, true},
+          {"out", true, false}},
+         RunEdit},
+        {"export",
+         "export SET OBJECT POS OUT.trl",
+         "Writes the animation at position POS of the moveable to a transfer file.\n",
+         4,
+         false,
+         {},
+         RunExport},
+        {"copy",
+         "copy SET OUT",
+         "Loads the set and saves it unchanged under OUT's base path (\".was\" is added to an\n"
+         "OUT without it).\n",
+         2,
+         false,
+         {},
+         RunCopy},
+        {"check",
+         "check SET [--json]",
+         "Reports, one line each, what to know before editing: moveables whose animation\n"
+         "counts come out negative, animations outside the animation table or whose keyframe\n"
+         "words lie outside Keyframes, command walks that meet unknown opcodes or sound IDs of\n"
+         "370 or more, and member files whose names differ in case. Exits with 0 whenever the\n"
+         "set loads.\n",
+         1,
+         true,
+         {},
+         RunCheck},
+    };
+    return commands;
+}
+
+std::string ProgramUsage() {
+    std::string text =
+        std::string("Usage: ") + kProgram + " COMMAND ARGUMENTS [OPTIONS]\n\nCommands:\n";
+    for (const Command& c : Commands())
+        text += std::string("  ") + kProgram + " " + c.Synopsis + "\n";
+    text += std::string("\n") + kArguments +
+            "Every command takes --catalogue PATH and --help; see " + kProgram +
+            " COMMAND --help.\nExit status: 0 success, 1 a file cannot be read or written, 2 a "
+            "usage error.\n";
+    return text;
+}
+
+std::string CommandUsage(const Command& c) {
+    return std::string("Usage: ") + kProgram + " " + c.Synopsis + " [--catalogue PATH]\n";
+}
+
+std::string CommandHelp(const Command& c) {
+    return CommandUsage(c) + "\n" + c.Description + "\n" + kArguments + "\nOptions:\n" +
+           kCommonOptions + (c.Json ? kJsonOption : "");
+}
+
+int RunCommand(const Command& c, const std::vector<std::string>& args) {
+    try {
+        std::vector<OptionSpec> options = c.Extra;
+        options.push_back({"catalogue", true, false});
+        if (c.Json) options.push_back({"json", false, false});
+        const CommandLine cl = ParseCommandLine(args, options);
+        if (cl.Has("help")) {
+            std::fputs(CommandHelp(c).c_str(), stdout);
+            return kExitOk;
+        }
+        if (cl.Positionals.size() != c.Positionals)
+            throw UsageError(
+                std::string(cl.Positionals.size() < c.Positionals ? "too few" : "too many") +
+                " arguments");
+        return c.Run(cl);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s %s: %s\n%s", kProgram, c.Name, e.what(), CommandUsage(c).c_str());
+        return kExitUsage;
+    } catch (const FileFailure& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        return kExitFile;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        return kExitFile;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetArgv0(argc > 0 ? argv[0] : nullptr);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.empty()) {
+        std::fputs(ProgramUsage().c_str(), stderr);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(ProgramUsage().c_str(), stdout);
+        return kExitOk;
+    }
+    for (const Command& c : Commands())
+        if (args[0] == c.Name) return RunCommand(c, {args.begin() + 1, args.end()});
+    std::fprintf(stderr, "%s: unknown command \"%s\"\n%s", kProgram, args[0].c_str(),
+                 ProgramUsage().c_str());
+    return kExitUsage;
 }

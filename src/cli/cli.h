@@ -1,0 +1,79 @@
+#pragma once
+
+// The command-line companion: argument handling, the failures that end a command, and the
+// loading steps that every command shares.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "anim/anim.h"
+#include "catalogue/catalogue.h"
+#include "model/objectset.h"
+
+enum ExitStatus : int { kExitOk = 0, kExitFile = 1, kExitUsage = 2 };
+
+// A wrong command line: the command prints the problem and its usage text, and exits with 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A file that cannot be read or written: one line naming the file and the problem, exit 1.
+struct FileFailure : std::runtime_error {
+    FileFailure(const std::string& file, const std::string& problem)
+        : std::runtime_error(file + ": " + problem) {}
+};
+
+// The failure for a file error from the core; fallbackFile names the file when err does not.
+FileFailure FailureFrom(const FileError& err, const std::string& fallbackFile);
+
+struct OptionSpec {
+    const char* Name;  // without the leading "--"
+    bool TakesValue;
+    bool Repeatable;
+};
+
+// A command's arguments after parsing: positionals in order, and every option with its value
+// in command-line order (flags carry an empty value).
+struct CommandLine {
+    std::vector<std::string> Positionals;
+    std::vector<std::pair<std::string, std::string>> Options;
+
+    bool Has(const std::string& name) const;
+    std::optional<std::string> Value(const std::string& name) const;
+};
+
+// Parses args against the command's options; throws UsageError for an unknown option, a
+// missing value or a repeated single option. "--help"/"-h" is always accepted; "--" ends the
+// options.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<OptionSpec>& options);
+
+// A whole decimal number (optional sign, digits only) within min..max, or nothing.
+std::optional<int64_t> ParseWholeNumber(const std::string& text, int64_t min, int64_t max);
+
+// The folder of the running executable, ending in a path separator; argv0's folder when the
+// platform cannot tell.
+std::string ExecutableFolder();
+void SetArgv0(const char* argv0);
+
+// The catalogue named by --catalogue, or else by the TRObjIDFile setting (read only), or else
+// the one beside the executable. The file must exist: it is never created here.
+void LoadCatalogue(const CommandLine& cl, Catalogue& out);
+// Commands that show no names read a catalogue only when --catalogue names one; the scan then
+// gets its sound names.
+void LoadCatalogueIfNamed(const CommandLine& cl, Catalogue& out);
+
+void LoadSet(const std::string& name, ObjectSet& set, SampleToInfoTable& sampleToInfo);
+
+// The Save As rule of the window: a name that does not end in ".was" (in any case) gets ".was".
+std::string SaveAsName(const std::string& name);
+void SaveSet(const std::string& name, ObjectSet& set);
+
+// OBJECT and POS arguments, checked against the loaded set and working set (UsageError).
+int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad);
+int32_t PositionArgument(const std::string& what, const std::string& text, const WorkingSet& ws);

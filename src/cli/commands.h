@@ -1,0 +1,14 @@
+#pragma once
+
+// The seven commands. Each returns its exit status, prints its result on standard output, and
+// throws UsageError or FileFailure before it has written any file.
+
+#include "cli.h"
+
+int RunObjects(const CommandLine& cl);
+int RunAnims(const CommandLine& cl);
+int RunSounds(const CommandLine& cl);
+int RunEdit(const CommandLine& cl);
+int RunExport(const CommandLine& cl);
+int RunCopy(const CommandLine& cl);
+int RunCheck(const CommandLine& cl);

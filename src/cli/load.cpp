@@ -1,0 +1,145 @@
+#include <cctype>
+#include <filesystem>
+#include <limits>
+
+#include "cli.h"
+#include "settings/registry.h"
+#include "text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_argv0;
+
+// The TRObjIDFile setting, read without creating or changing the store; "Err" when it is
+// missing, as the window reads it.
+std::string CatalogueSetting() {
+#if defined(_WIN32)
+    std::unique_ptr<RegistryStore> store = OpenPlatformRegistryStore();
+#else
+    std::unique_ptr<RegistryStore> store =
+        OpenFileRegistryStore(DefaultRegistryFilePath(), /*readOnly=*/true);
+#endif
+    if (!store) return "Err";
+    Registry reg{*store, [](const std::string&) {}};
+    return UpToFirstZero(
+        RegQueryFixedString(reg, "HKEY_LOCAL_MACHINE\\Software\\Varnhold", "TRObjIDFile"));
+}
+
+FileFailure SetFailure(const SetError& err, const std::string& name) {
+    return FailureFrom(err.Error, BasePathFromName(name) + MemberExtension(err.Which));
+}
+
+}  // namespace
+
+FileFailure FailureFrom(const FileError& err, const std::string& fallbackFile) {
+    return FileFailure(
+        err.File.empty() ? fallbackFile : err.File,
+        err.Description.empty() ? "error " + std::to_string(err.Number) : OneLine(err.Description));
+}
+
+void SetArgv0(const char* argv0) {
+    g_argv0 = argv0 ? argv0 : "";
+}
+
+std::string ExecutableFolder() {
+    std::string exe;
+#if defined(_WIN32)
+    char buf[4 * MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    if (n > 0 && n < sizeof buf) exe.assign(buf, n);
+#elif defined(__APPLE__)
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string buf(size, '\0');
+    if (_NSGetExecutablePath(buf.data(), &size) == 0) exe = buf.c_str();
+#else
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) exe = self.string();
+#endif
+    if (exe.empty()) exe = g_argv0;
+    fs::path folder = fs::path(exe).parent_path();
+    if (folder.empty()) folder = ".";
+    return folder.string() + static_cast<char>(fs::path::preferred_separator);
+}
+
+void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
+    const std::optional<std::string> option = cl.Value("catalogue");
+    if (option && option->empty()) throw UsageError("--catalogue needs a file name");
+    const std::string path =
+        option ? *option : CataloguePath(CatalogueSetting(), ExecutableFolder());
+    // The window's load creates a missing catalogue; the command line never creates files it
+    // was only asked to read.
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw FileFailure(path, "no such catalogue file");
+    if (fs::is_directory(path, ec)) throw FileFailure(path, "is a folder, not a catalogue file");
+    switch (LoadObjectIDs(path, out)) {
+        case CatalogueResult::Loaded:
+            return;
+        case CatalogueResult::CantFind:
+            throw FileFailure(path, "cannot open the catalogue");
+        case CatalogueResult::ReadError:
+            throw FileFailure(path, kCatalogueReadError);
+    }
+}
+
+void LoadCatalogueIfNamed(const CommandLine& cl, Catalogue& out) {
+    if (cl.Has("catalogue")) LoadCatalogue(cl, out);
+}
+
+void LoadSet(const std::string& name, ObjectSet& set, SampleToInfoTable& sampleToInfo) {
+    SetError err;
+    if (!LoadObjectSet(name, set, sampleToInfo, err)) throw SetFailure(err, name);
+}
+
+std::string SaveAsName(const std::string& name) {
+    static const std::string kExt = ".was";
+    if (name.size() >= kExt.size()) {
+        bool same = true;
+        for (size_t i = 0; i < kExt.size(); ++i)
+            same = same &&
+                   std::tolower(static_cast<unsigned char>(name[name.size() - kExt.size() + i])) ==
+                       kExt[i];
+        if (same) return name;
+    }
+    return name + kExt;
+}
+
+void SaveSet(const std::string& name, ObjectSet& set) {
+    const std::string chosen = SaveAsName(name);
+    SetError err;
+    if (!SaveObjectSet(chosen, set, err)) throw SetFailure(err, chosen);
+}
+
+int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad) {
+    const std::optional<int64_t> v = ParseWholeNumber(text, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max());
+    if (!v) throw UsageError("OBJECT must be a whole number, not \"" + text + "\"");
+    const auto n = static_cast<int64_t>(wad.Moveables.size());
+    if (*v < 0 || *v >= n)
+        throw UsageError("OBJECT " + text + " is out of range: the set has " + std::to_string(n) +
+                         " moveables" +
+                         (n > 0 ? " (0 to " + std::to_string(n - 1) + ")" : std::string()));
+    return static_cast<int32_t>(*v);
+}
+
+int32_t PositionArgument(const std::string& what, const std::string& text, const WorkingSet& ws) {
+    const std::optional<int64_t> v = ParseWholeNumber(text, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max());
+    if (!v) throw UsageError(what + " must be a whole number, not \"" + text + "\"");
+    const int64_t n = ws.NumWorkAnims > 0 ? ws.NumWorkAnims : 0;
+    if (*v < 0 || *v >= n)
+        throw UsageError(
+            what + " " + text + " is out of range: moveable " + std::to_string(ws.CurObject - 1) +
+            " has " + std::to_string(n) + " animations" +
+            (n > 0 ? " (positions 0 to " + std::to_string(n - 1) + ")" : std::string()));
+    return static_cast<int32_t>(*v);
+}
