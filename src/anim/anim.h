@@ -4,6 +4,7 @@
 // moveable, its write-back into the object set, the command scan that names the sounds, and
 // the single-animation transfer file.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,14 +17,37 @@
 #include "model/wad.h"
 
 // Number of animations of moveable m (0 <= m < NumMoveables), from the AnimIndex run lengths.
+// Only AnimIndex -1 means "no animations"; a malformed set can give a negative count. A moveable
+// index outside the set gives 0.
 int32_t CountAnimations(const WadObjectSet& set, int32_t m);
+
+// The animations of moveable m that actually exist in set.Animations: First is the index of
+// working animation 0, Count how many there are. Empty (0, 0) for a moveable without
+// animations, a negative count or an index outside the set. Extraction, scan and write-back all
+// address the animation records through this one run.
+struct AnimRun {
+    int32_t First = 0;
+    int32_t Count = 0;
+};
+AnimRun MoveableAnimRun(const WadObjectSet& set, int32_t m);
 
 struct WorkAnimation {
     int32_t KeyframeWordCount = 0;
     int32_t FrameCount = 0;
     std::vector<int16_t> KeyframeWords;
     WadAnimation Animation;
+
+    bool operator==(const WorkAnimation& o) const {
+        return KeyframeWordCount == o.KeyframeWordCount && FrameCount == o.FrameCount &&
+               KeyframeWords == o.KeyframeWords && Animation == o.Animation;
+    }
 };
+
+// The keyframe words w really holds: KeyframeWordCount, limited to 0 .. KeyframeWords.size().
+inline size_t KeyframeWordsHeld(const WorkAnimation& w) {
+    if (w.KeyframeWordCount <= 0) return 0;
+    return std::min(static_cast<size_t>(w.KeyframeWordCount), w.KeyframeWords.size());
+}
 
 constexpr int kNumSoundSeen = 501;
 
@@ -46,6 +70,9 @@ struct ScanReport {
     int64_t UnknownCommandWords = 0;
     int16_t FirstUnknownOpcode = 0;
     std::vector<int16_t> UnknownOpcodes;
+    // Which opcodes UnknownOpcodes already holds, indexed by the opcode as unsigned 16-bit;
+    // sized on the first unknown word, so a garbage run costs no search per word.
+    std::vector<bool> UnknownOpcodeListed;
     // Sound IDs of 370 or more (skipped), in the order met.
     std::vector<int32_t> UnknownSoundIDs;
 
@@ -57,6 +84,8 @@ struct ScanReport {
 std::string UnknownCommandMessage(const ScanReport& r);
 std::string UnknownSoundMessage(const ScanReport& r);
 constexpr const char* kUnknownSoundTitle = "Error";
+constexpr const char* kUnknownSoundText = "Unknown SoundID found in AnimCommands!";
+constexpr int32_t kNumSoundIDs = 370;  // sound IDs 0 to 369 are valid
 
 // Result of one extraction: the sound list lines in order and the scan's reports.
 struct LoadResult {
@@ -66,6 +95,15 @@ struct LoadResult {
 
 // Sign-slot number text: " 12" for 0 and above, "-5" below.
 std::string SignSlot(int64_t n);
+
+// The working animation shown at list position p (WorkAnims(AnimOrder(p))), or nullptr when
+// p names none.
+WorkAnimation* WorkAnimAt(WorkingSet& ws, int32_t p);
+const WorkAnimation* WorkAnimAt(const WorkingSet& ws, int32_t p);
+
+// Text of animation list line p: "Animation" + SignSlot(AnimOrder(p)) + " - StateID" +
+// SignSlot(StateID). Empty when p names no working animation.
+std::string AnimListLine(const WorkingSet& ws, int32_t position);
 
 // Extracts moveable m's animations into ws and scans their commands.
 LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
@@ -93,9 +131,31 @@ void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& pro
 // KeyframesChanged is cleared. CurObject keeps naming the selected moveable.
 void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress);
 
-// Appends w's keyframe words to set.Keyframes; returns the byte offset where they begin.
+// Appends w's keyframe words to set.Keyframes; returns the byte offset where they begin
+// (the old NumKeyframeWords x 2). A KeyframeWordCount of 0 or less appends nothing.
 int32_t AppendKeyframes(WadObjectSet& set, const WorkAnimation& w);
 
-// Transfer file (.trl): KeywordCount, FrameCount, the words, the 40-byte record.
+// Transfer file (.trl): KeyframeWordCount, FrameCount, the words, the 40-byte record;
+// 48 + 2 x N bytes. Only the first 48 + 2 x N bytes of a file are read.
+constexpr size_t kTransferHeaderBytes = 8;
+constexpr size_t kTransferFileBytesWithoutWords = kTransferHeaderBytes + sizeof(WadAnimation);
+
+// Error numbers of a failed transfer file read (FileError::Number).
+enum TransferErrorNumber : int32_t {
+    kTransferNoAnimation = 9,   // the list position names no working animation
+    kTransferBadWordCount = 9,  // a negative KeyframeWordCount
+    kTransferTooShort = 62,     // the file ends before the declared content
+};
+
+// Writes the transfer file through a temporary file and a rename. The count written is the
+// number of words written: KeyframeWordCount, limited to 0 .. KeyframeWords.size().
 bool WriteTransferFile(const std::string& path, const WorkAnimation& w, FileError& err);
+// Reads a transfer file. Fills out only on success; a missing or too short file, or a
+// negative or impossible KeyframeWordCount, gives false and an error naming the file.
 bool ReadTransferFile(const std::string& path, WorkAnimation& out, FileError& err);
+
+// The Export and Import commands on the animation at list position p. Import replaces that
+// working animation with the file's and sets KeyframesChanged; on any failure the working set
+// stays exactly as it was.
+bool ExportAnimation(const WorkingSet& ws, int32_t p, const std::string& path, FileError& err);
+bool ImportAnimation(WorkingSet& ws, int32_t p, const std::string& path, FileError& err);

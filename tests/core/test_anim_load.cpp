@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "test_anim_fixtures.h"
+
+using animtest::Load;
+using animtest::MakeSet;
+using animtest::SetKeyframeRuns;
+using animtest::SetKeyframes;
+
+namespace {
+
+// Words first .. first + count - 1 of the fixture's Keyframes (word k holds k).
+std::vector<int16_t> WordsFrom(int32_t first, int32_t count) {
+    std::vector<int16_t> words;
+    for (int32_t k = 0; k < count; ++k) words.push_back(static_cast<int16_t>(first + k));
+    return words;
+}
+
+struct KeyframeCase {
+    const char* Name;
+    std::vector<int32_t> Offsets;  // byte offsets of animations 0, 1, ...
+    int32_t NumKeyframeWords;
+    int32_t Animation;
+    int32_t ExpectedCount;
+    int32_t ExpectedFirstWord;
+};
+
+TEST(LoadAnimations, KeyframeWordCountsFromHalvedOffsets) {
+    const std::vector<KeyframeCase> cases = {
+        {"successive offsets", {400, 460}, 1000, 0, 30, 200},
+        {"last animation", {0, 1800}, 1000, 1, 100, 900},
+        {"equal offsets", {400, 400, 500}, 1000, 0, 0, 0},
+        // 230 - 200.5 = 29.5 goes to 30, and the start 200.5 to 200.
+        {"odd offset, ties up", {401, 460}, 1000, 0, 30, 200},
+        // 230 - 201.5 = 28.5 goes to 28, and the start 201.5 to 202.
+        {"odd offset, ties down", {403, 460}, 1000, 0, 28, 202},
+        {"odd last offset", {0, 1801}, 1000, 1, 100, 900},
+        // Ranges reaching outside Keyframes keep only the words inside.
+        {"range past the end", {1900, 2100}, 1000, 0, 50, 950},
+        {"last range past the end", {0, 2200}, 1000, 1, 0, 0},
+        {"range before the start", {-20, 40}, 1000, 0, 20, 0},
+        // Offsets that stop growing in record order (a moveable whose words a write-back
+        // moved to the end): the nearest offset above an animation's own ends its words.
+        {"next offset lower", {400, 300}, 1000, 0, 800, 200},
+        {"last offset below others", {400, 300}, 1000, 1, 50, 150},
+        {"nearest offset above, not the next", {100, 900, 300}, 1000, 0, 100, 50},
+    };
+    for (const KeyframeCase& c : cases) {
+        const auto n = static_cast<int32_t>(c.Offsets.size());
+        WadObjectSet set = MakeSet({0}, n);
+        SetKeyframes(set, c.NumKeyframeWords, c.Offsets);
+        WorkingSet ws;
+        Load(ws, set, 0);
+        ASSERT_EQ(ws.NumWorkAnims, n) << c.Name;
+        const WorkAnimation& w = ws.WorkAnims[static_cast<size_t>(c.Animation)];
+        EXPECT_EQ(w.KeyframeWordCount, c.ExpectedCount) << c.Name;
+        EXPECT_EQ(w.KeyframeWords, WordsFrom(c.ExpectedFirstWord, c.ExpectedCount)) << c.Name;
+    }
+}
+
+TEST(LoadAnimations, FrameCountFromSixteenBitFrames) {
+    const std::vector<std::array<int32_t, 3>> cases = {
+        {0, 24, 25}, {7, 7, 1}, {-32768, 32767, 65536}, {10, 5, -4}};
+    for (const auto& [start, end, expected] : cases) {
+        WadObjectSet set = MakeSet({0}, 1);
+        set.Animations[0].SetFrameStart(static_cast<int16_t>(start));
+        set.Animations[0].SetFrameEnd(static_cast<int16_t>(end));
+        WorkingSet ws;
+        Load(ws, set, 0);
+        EXPECT_EQ(ws.WorkAnims[0].FrameCount, expected) << start << ".." << end;
+    }
+}
+
+TEST(LoadAnimations, CopiesTheMoveablesRecordsInOrder) {
+    WadObjectSet set = MakeSet({0, -1, 3, 5}, 8);
+    SetKeyframeRuns(set, {4, 4, 4, 6, 2, 8, 8, 8});
+    WorkingSet ws;
+    ws.KeyframesChanged = true;
+    ws.AnimOrder = {1, 0, 2};
+    const LoadResult r = Load(ws, set, 2);
+
+    EXPECT_TRUE(ws.AnimsLoaded);
+    EXPECT_EQ(ws.CurObject, 3);
+    ASSERT_EQ(ws.NumWorkAnims, 2);
+    ASSERT_EQ(ws.WorkAnims.size(), 2u);
+    EXPECT_EQ(ws.WorkAnims[0].Animation, set.Animations[3]);
+    EXPECT_EQ(ws.WorkAnims[1].Animation, set.Animations[4]);
+    EXPECT_EQ(ws.WorkAnims[0].KeyframeWords, WordsFrom(12, 6));
+    EXPECT_EQ(ws.WorkAnims[1].KeyframeWords, WordsFrom(18, 2));
+    EXPECT_EQ(ws.AnimOrder, (std::vector<int32_t>{0, 1}));
+    EXPECT_FALSE(ws.KeyframesChanged);
+    EXPECT_TRUE(r.SoundLines.empty());
+    EXPECT_TRUE(r.Report.Empty());
+}
+
+// A working set that belongs to an earlier selection, to see what an extraction leaves alone.
+WorkingSet EarlierSelection() {
+    WorkingSet ws;
+    ws.WorkAnims.resize(2);
+    ws.WorkAnims[1].KeyframeWordCount = 1;
+    ws.WorkAnims[1].KeyframeWords = {42};
+    ws.AnimOrder = {1, 0};
+    ws.NumWorkAnims = 2;
+    ws.CurObject = 9;
+    ws.AnimsLoaded = false;
+    ws.KeyframesChanged = true;
+    ws.SoundSeen.fill(3);
+    return ws;
+}
+
+struct EmptyCase {
+    const char* Name;
+    std::vector<int16_t> AnimIndex;
+    int32_t NumAnimations;
+    int32_t Moveable;
+    int32_t CurObject;
+};
+
+TEST(LoadAnimations, MoveableWithoutAnimationsKeepsTheOldWorkAnims) {
+    const std::vector<EmptyCase> cases = {
+        {"AnimIndex -1", {0, -1, 4}, 6, 1, 2},
+        {"count -1", {5, 4}, 8, 0, 1},
+        {"count below -1", {5, 2}, 8, 0, 1},
+        {"start past the last record", {0, 30}, 25, 1, 2},
+        {"moveable index -1", {0}, 3, -1, 0},
+        {"moveable index past the end", {0}, 3, 1, 0},
+        {"largest moveable index", {0}, 3, INT32_MAX, 0},
+    };
+    for (const EmptyCase& c : cases) {
+        const WadObjectSet set = MakeSet(c.AnimIndex, c.NumAnimations);
+        WorkingSet ws = EarlierSelection();
+        const WorkingSet before = ws;
+        const LoadResult r = Load(ws, set, c.Moveable);
+        EXPECT_TRUE(ws.AnimsLoaded) << c.Name;
+        EXPECT_EQ(ws.CurObject, c.CurObject) << c.Name;
+        EXPECT_EQ(ws.NumWorkAnims, 0) << c.Name;
+        for (int32_t seen : ws.SoundSeen) EXPECT_EQ(seen, -1) << c.Name;
+        EXPECT_EQ(ws.WorkAnims, before.WorkAnims) << c.Name;
+        EXPECT_EQ(ws.AnimOrder, before.AnimOrder) << c.Name;
+        EXPECT_TRUE(ws.KeyframesChanged) << c.Name;
+        EXPECT_TRUE(r.SoundLines.empty()) << c.Name;
+    }
+}
+
+TEST(LoadAnimations, RunPastTheLastRecordLoadsWhatExists) {
+    WadObjectSet set = MakeSet({-2, 3}, 5);
+    SetKeyframeRuns(set, {2, 2, 2, 2, 2});
+    WorkingSet ws;
+    Load(ws, set, 0);
+    ASSERT_EQ(ws.NumWorkAnims, 3);
+    EXPECT_EQ(ws.WorkAnims[0].Animation, set.Animations[0]);
+
+    WadObjectSet longCount = MakeSet({1}, 4);
+    longCount.NumAnimations = 50;
+    Load(ws, longCount, 0);
+    EXPECT_EQ(ws.NumWorkAnims, 3);
+}
+
+TEST(LoadAnimations, SelectingAgainGivesTheSameWorkingSet) {
+    WadObjectSet set = MakeSet({0, 3}, 6);
+    SetKeyframeRuns(set, {10, 20, 30, 5, 5, 5});
+    WorkingSet first;
+    Load(first, set, 0);
+    WorkingSet again = first;
+    again.AnimOrder = {2, 1, 0};
+    again.KeyframesChanged = true;
+    Load(again, set, 0);
+    EXPECT_EQ(again.WorkAnims, first.WorkAnims);
+    EXPECT_EQ(again.AnimOrder, first.AnimOrder);
+    EXPECT_FALSE(again.KeyframesChanged);
+}
+
+}  // namespace
