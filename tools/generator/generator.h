@@ -13,27 +13,39 @@ struct SetShape {
     int32_t Moveables = 6;
     int32_t MaxAnimsPerMoveable = 5;  // each moveable gets 0..max; every third has none
     int32_t KeyframeWordsPerAnim = 40;
-    int32_t CommandsPerAnim = 3;      // some of them sound commands (opcode 5)
+    int32_t CommandsPerAnim = 3;  // some of them sound commands (opcode 5)
     int32_t StateChanges = 4;
     int32_t Dispatches = 4;
     int32_t Links = 8;
-    int32_t Statics = 2;              // 0: NumStatics is 0 and nothing follows
+    int32_t Statics = 2;  // 0: NumStatics is 0 and nothing follows
     int32_t TextureRows = 1;
     int32_t MeshWords = 64;
     int32_t TextureSamples = 4;
     int32_t SoundInfos = 6;
     int32_t Samples = 12;
-    int32_t CompanionBytes = 16;      // size of each of .was, .swd, .sam (0 allowed)
+    int32_t CompanionBytes = 16;  // size of each of .was, .swd, .sam (0 allowed)
     int32_t WadTrailingBytes = 0;
     int32_t SfxTrailingBytes = 0;
     // First object ID; moveables get increasing IDs from here (0 = LARA).
     int32_t FirstObjectID = 0;
+    int32_t MeshPointers = 4;
 };
+
+// Limits the generator keeps so that the set stays valid: AnimIndex and AnimCommandOffset are
+// signed 16-bit fields.
+constexpr int32_t kMaxGeneratedAnimations = 32767;
+constexpr int32_t kMaxGeneratedCommandWords = 32767;
+// Sound IDs of the generated sound commands lie below this; sample indexes stay in 0..400.
+constexpr int32_t kSoundIDLimit = 370;
+constexpr int32_t kLastSampleIndex = 400;
 
 ObjectSet GenerateObjectSet(const SetShape& shape);
 
 // Writes a generated set's five files under basePath + "was" etc. (basePath ends in the dot).
 bool WriteGeneratedSet(const ObjectSet& set, const std::string& basePath, FileError& err);
+
+// The bytes of one member as it is written to its file.
+Bytes SerializeMember(const ObjectSet& set, Member m);
 
 // A shape whose files add up to at least minBytes (for benchmarks).
 SetShape LargeShape(size_t minBytes, uint32_t seed);
