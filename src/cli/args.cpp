@@ -19,7 +19,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        // A negative number is an argument (and gets its own range message), not an option.
+        const bool negativeNumber =
+            arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
             cl.Positionals.push_back(arg);
             continue;
         }

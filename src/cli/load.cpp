@@ -81,14 +81,13 @@ void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
     std::error_code ec;
     if (!fs::exists(path, ec)) throw FileFailure(path, "no such catalogue file");
     if (fs::is_directory(path, ec)) throw FileFailure(path, "is a folder, not a catalogue file");
-    switch (LoadObjectIDs(path, out)) {
-        case CatalogueResult::Loaded:
-            return;
-        case CatalogueResult::CantFind:
-            throw FileFailure(path, "cannot open the catalogue");
-        case CatalogueResult::ReadError:
-            throw FileFailure(path, kCatalogueReadError);
-    }
+    std::string detail;
+    const CatalogueResult result = LoadObjectIDs(path, out, detail);
+    if (result == CatalogueResult::Loaded) return;
+    // The detail starts with the path, which the failure names already.
+    if (detail.rfind(path + ": ", 0) == 0) detail.erase(0, path.size() + 2);
+    throw FileFailure(path, std::string(CatalogueMessage(result)) +
+                                (detail.empty() ? "" : " (" + OneLine(detail) + ")"));
 }
 
 void LoadCatalogueIfNamed(const CommandLine& cl, Catalogue& out) {

@@ -1,0 +1,158 @@
+// check: what it reports on sets with known faults, as text and as JSON.
+
+#include <functional>
+
+#include "anim/anim.h"
+#include "cli_harness.h"
+#include "json_check.h"
+
+namespace {
+
+SetShape CheckShape() {
+    SetShape shape;
+    shape.Seed = 21;
+    shape.Moveables = 9;
+    shape.MaxAnimsPerMoveable = 5;
+    return shape;
+}
+
+// The first moveable with at least minAnims animations whose first animation has commands.
+int32_t MoveableWith(const WadObjectSet& wad, int32_t minAnims) {
+    for (int32_t m = 0; m < static_cast<int32_t>(wad.Moveables.size()); ++m) {
+        const AnimRun run = MoveableAnimRun(wad, m);
+        if (run.Count >= minAnims &&
+            wad.Animations[static_cast<size_t>(run.First)].NumAnimCommands() > 0)
+            return m;
+    }
+    return -1;
+}
+
+const WadAnimation& FirstAnim(const WadObjectSet& wad, int32_t m) {
+    return wad.Animations[static_cast<size_t>(MoveableAnimRun(wad, m).First)];
+}
+
+struct CheckCase {
+    const char* Name;
+    // Breaks the set and returns the moveable the finding is about (-1: a file).
+    std::function<int32_t(ObjectSet&)> Break;
+    std::string Kind;  // "" = no finding at all
+    std::string Text;  // part of the finding's line
+};
+
+std::vector<CheckCase> CheckCases() {
+    return {
+        {"a sound set", [](ObjectSet&) { return -1; }, "", ""},
+        {"animation starts that do not grow",
+         [](ObjectSet& s) {
+             WadObjectSet& wad = s.WadData;
+             const int32_t m = MoveableWith(wad, 1);
+             int32_t next = m + 1;
+             while (wad.Moveables[static_cast<size_t>(next)].AnimIndex() == -1) ++next;
+             wad.Moveables[static_cast<size_t>(m)].SetAnimIndex(
+                 static_cast<int16_t>(wad.Moveables[static_cast<size_t>(next)].AnimIndex() + 2));
+             return m;
+         },
+         "negative-animation-count", "its animation count comes out negative (-2)"},
+        {"keyframe words past the end",
+         [](ObjectSet& s) {
+             WadObjectSet& wad = s.WadData;
+             const int32_t m = MoveableWith(wad, 2);
+             const int32_t a = MoveableAnimRun(wad, m).First;
+             wad.Animations[static_cast<size_t>(a) + 1].SetKeyframeOffset(
+                 2 * (wad.NumKeyframeWords + 10));
+             return m;
+         },
+         "keyframes-outside", "lie outside Keyframes"},
+        {"an unknown opcode",
+         [](ObjectSet& s) {
+             const int32_t m = MoveableWith(s.WadData, 1);
+             s.WadData
+                 .AnimCommands[static_cast<size_t>(FirstAnim(s.WadData, m).AnimCommandOffset())] =
+                 7;
+             return m;
+         },
+         "unknown-commands", "Unknown AnimCommand - 7"},
+        {"a sound ID of 370 or more",
+         [](ObjectSet& s) {
+             const int32_t m = MoveableWith(s.WadData, 1);
+             const auto at = static_cast<size_t>(FirstAnim(s.WadData, m).AnimCommandOffset());
+             s.WadData.AnimCommands[at] = 5;
+             s.WadData.AnimCommands[at + 2] = 400;
+             return m;
+         },
+         "unknown-sound-ids", "Unknown SoundID found in AnimCommands!"},
+    };
+}
+
+const JsonValue* FindingOfKind(const JsonValue& doc, const std::string& kind) {
+    for (const JsonValue& f : doc.Get("findings")->Items)
+        if (f.Get("kind")->Text == kind) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(CliTest, CheckReportsEachKindOfFault) {
+    for (const CheckCase& c : CheckCases()) {
+        SCOPED_TRACE(c.Name);
+        ObjectSet generated = GenerateObjectSet(CheckShape());
+        const int32_t m = c.Break(generated);
+        const std::string set = WriteSet(generated, "set");
+
+        const CliRun text = Run({"check", set});
+        EXPECT_EQ(text.Status, 0) << text.Err;
+        EXPECT_EQ(text.Err, "");
+        const CliRun json = Run({"check", set, "--json"});
+        EXPECT_EQ(json.Status, 0) << json.Err;
+        JsonValue doc;
+        std::string error;
+        ASSERT_TRUE(ParseJson(json.Out, doc, error)) << error << "\n" << json.Out;
+        if (c.Kind.empty()) {
+            EXPECT_EQ(text.Out, "");
+            EXPECT_TRUE(doc.Get("findings")->Items.empty());
+            continue;
+        }
+        const std::string prefix = "moveable " + std::to_string(m) + " (ObjectID ";
+        EXPECT_NE(text.Out.find(prefix), std::string::npos) << text.Out;
+        EXPECT_NE(text.Out.find(c.Text), std::string::npos) << text.Out;
+        const JsonValue* finding = FindingOfKind(doc, c.Kind);
+        ASSERT_NE(finding, nullptr) << json.Out;
+        EXPECT_EQ(finding->Get("object")->Number, m);
+        EXPECT_NE(text.Out.find(finding->Get("text")->Text + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(CliTest, CheckReportsMemberNamesThatDifferInCase) {
+    const std::string set = WriteSet(CheckShape(), "set");
+    fs::rename(Dir / "set.wad", Dir / "set.WAD");
+    fs::rename(Dir / "set.sfx", Dir / "Set.sfx");
+    const CliRun run = Run({"check", set});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, (Dir / "Set.sfx").string() + ": its name differs in case from " +
+                           (Dir / "set.sfx").string() + "\n" + (Dir / "set.WAD").string() +
+                           ": its name differs in case from " + (Dir / "set.wad").string() + "\n");
+}
+
+// An import makes the write-back append the moveable's keyframe words at the end of Keyframes.
+// When other animations follow in the table, the moveable's last animation then ends at the
+// next animation's older offset, and check says so.
+TEST_F(CliTest, CheckSeesKeyframesMovedByAnImport) {
+    const ObjectSet generated = GenerateObjectSet(CheckShape());
+    const std::string set = WriteSet(generated, "set");
+    const int32_t m = MoveableWith(generated.WadData, 2);
+    const AnimRun run = MoveableAnimRun(generated.WadData, m);
+    ASSERT_LT(run.First + run.Count, generated.WadData.NumAnimations);
+    const std::string trl = (Dir / "a.trl").string();
+    ASSERT_EQ(Run({"export", set, std::to_string(m), "0", trl}).Status, 0);
+    ASSERT_EQ(Run({"edit", set, std::to_string(m), "--import", "0=" + trl, "--out",
+                   (Dir / "out").string()})
+                  .Status,
+              0);
+    const CliRun check = Run({"check", (Dir / "out.was").string()});
+    EXPECT_EQ(check.Status, 0);
+    EXPECT_NE(check.Out.find("animation " + std::to_string(run.Count - 1) + " (index " +
+                             std::to_string(run.First + run.Count - 1) +
+                             "): its keyframe word count comes out negative"),
+              std::string::npos)
+        << check.Out;
+}

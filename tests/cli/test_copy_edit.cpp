@@ -1,0 +1,266 @@
+// copy, edit and export against what the core itself does with the same set.
+
+#include "anim/anim.h"
+#include "cli_harness.h"
+#include "model/objectset.h"
+
+namespace {
+
+struct LoadedSet {
+    ObjectSet Set;
+    SampleToInfoTable SampleToInfo{};
+};
+
+LoadedSet Load(const std::string& was) {
+    LoadedSet s;
+    SetError err;
+    EXPECT_TRUE(LoadObjectSet(was, s.Set, s.SampleToInfo, err)) << err.Error.Description;
+    return s;
+}
+
+// The first moveable with at least minAnims animations; with lastRun, the one whose animations
+// end the animation table (so their keyframe words run to the end of Keyframes).
+int32_t PickMoveable(const WadObjectSet& wad, int32_t minAnims, bool lastRun = false) {
+    int32_t found = -1;
+    for (int32_t m = 0; m < static_cast<int32_t>(wad.Moveables.size()); ++m) {
+        const AnimRun run = MoveableAnimRun(wad, m);
+        if (run.Count < minAnims) continue;
+        if (!lastRun) return m;
+        if (run.First + run.Count == wad.NumAnimations) found = m;
+    }
+    return found;
+}
+
+SetShape EditShape() {
+    SetShape shape;
+    shape.Seed = 7;
+    shape.Moveables = 8;
+    shape.MaxAnimsPerMoveable = 6;
+    return shape;
+}
+
+struct CopyCase {
+    const char* Name;
+    SetShape Shape;
+    std::string Out;      // as given on the command line ("" = the set itself)
+    std::string OutBase;  // the base path the files must appear under
+};
+
+std::vector<CopyCase> CopyCases() {
+    SetShape plain;
+    SetShape trailing;
+    trailing.Seed = 3;
+    trailing.Statics = 0;
+    trailing.WadTrailingBytes = 13;
+    trailing.SfxTrailingBytes = 7;
+    SetShape emptyCompanions;
+    emptyCompanions.Seed = 4;
+    emptyCompanions.CompanionBytes = 0;
+    return {
+        {"with .was", plain, "copy.was", "copy."},
+        {"without extension gets .was", plain, "copy", "copy."},
+        {"other extension gets .was", plain, "copy.abc", "copy.abc."},
+        {"capital .WAS kept", plain, "COPY.WAS", "COPY."},
+        {"trailing bytes, no statics", trailing, "copy.was", "copy."},
+        {"empty companions", emptyCompanions, "copy.was", "copy."},
+        {"over itself", plain, "", "set."},
+    };
+}
+
+}  // namespace
+
+TEST_F(CliTest, CopyGivesIdenticalFiles) {
+    for (const CopyCase& c : CopyCases()) {
+        SCOPED_TRACE(c.Name);
+        const std::string set = WriteSet(c.Shape, "set");
+        const std::string reference = WriteSet(c.Shape, "reference");
+        const CliRun run = Run({"copy", set, c.Out.empty() ? set : (Dir / c.Out).string()});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "");
+        ExpectSameSet((Dir / "reference.").string(), (Dir / c.OutBase).string());
+        for (const auto& entry : fs::directory_iterator(Dir)) fs::remove_all(entry.path());
+    }
+}
+
+namespace {
+
+// One --state or --import, in command-line order.
+struct EditOp {
+    bool Import;
+    int32_t Position;
+    int32_t Value;  // StateID for --state
+};
+
+enum class Order { None, Reverse, Rotate };
+
+struct EditCase {
+    const char* Name;
+    Order OrderKind;
+    std::vector<EditOp> Ops;
+};
+
+std::vector<int32_t> MakeOrder(Order kind, int32_t n) {
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = kind == Order::Reverse ? n - 1 - i : (i + 1) % n;
+    return order;
+}
+
+std::string Join(const std::vector<int32_t>& values) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
+    return text;
+}
+
+// The .wad the core gives for the same edits: load, order, StateIDs and imports, write-back.
+std::string ExpectedWad(const std::string& was, int32_t m, const EditCase& c,
+                        const std::string& trl) {
+    LoadedSet s = Load(was);
+    WorkingSet ws;
+    LoadAnimations(ws, s.Set.WadData, m, s.SampleToInfo, SoundNameTable{});
+    if (c.OrderKind != Order::None) ws.AnimOrder = MakeOrder(c.OrderKind, ws.NumWorkAnims);
+    for (const EditOp& op : c.Ops) {
+        if (op.Import) {
+            FileError err;
+            EXPECT_TRUE(ImportAnimation(ws, op.Position, trl, err)) << err.Description;
+        } else {
+            WorkAnimAt(ws, op.Position)->Animation.SetStateID(static_cast<int16_t>(op.Value));
+        }
+    }
+    StorePendingAnimations(ws, s.Set.WadData, [](const std::string&) {});
+    MemorySink sink;
+    EXPECT_TRUE(WriteWAD(sink, s.Set.WadData));
+    return AsString(sink.Data);
+}
+
+}  // namespace
+
+TEST_F(CliTest, EditGivesTheCoresWriteBack) {
+    const std::vector<EditCase> cases = {
+        {"no edits", Order::None, {}},
+        {"order only", Order::Reverse, {}},
+        {"states only", Order::None, {{false, 0, -7}, {false, 1, 32767}}},
+        {"import only", Order::None, {{true, 1, 0}}},
+        {"order, state and import", Order::Rotate, {{false, 0, -32768}, {true, 2, 0}}},
+        {"state then import at one position", Order::Reverse, {{false, 1, 99}, {true, 1, 0}}},
+        {"import then state at one position", Order::Reverse, {{true, 1, 0}, {false, 1, 99}}},
+    };
+    const std::string set = WriteSet(EditShape(), "set");
+    const int32_t m = PickMoveable(Load(set).Set.WadData, 3);
+    ASSERT_GE(m, 0);
+    // The imported animation comes from another set, exported by the command line itself.
+    SetShape donorShape = EditShape();
+    donorShape.Seed = 99;
+    const std::string donor = WriteSet(donorShape, "donor");
+    const std::string trl = (Dir / "donor.trl").string();
+    const int32_t dm = PickMoveable(Load(donor).Set.WadData, 1);
+    ASSERT_EQ(Run({"export", donor, std::to_string(dm), "0", trl}).Status, 0);
+
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args{"edit", set, std::to_string(m)};
+        const int32_t n = MoveableAnimRun(Load(set).Set.WadData, m).Count;
+        if (c.OrderKind != Order::None)
+            args.push_back("--order=" + Join(MakeOrder(c.OrderKind, n)));
+        for (const EditOp& op : c.Ops) {
+            args.push_back(op.Import ? "--import" : "--state");
+            args.push_back(std::to_string(op.Position) + "=" +
+                           (op.Import ? trl : std::to_string(op.Value)));
+        }
+        args.insert(args.end(), {"--out", (Dir / "out").string()});
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_TRUE(ReadFileBytes(Dir / "out.wad") == ExpectedWad(set, m, c, trl));
+        for (const char* ext : {"was", "swd", "sam", "sfx"})
+            EXPECT_TRUE(ReadFileBytes(Dir / (std::string("out.") + ext)) ==
+                        ReadFileBytes(Dir / (std::string("set.") + ext)))
+                << ext;
+        if (c.Ops.empty() && c.OrderKind == Order::None)
+            ExpectSameSet((Dir / "set.").string(), (Dir / "out.").string());
+    }
+}
+
+TEST_F(CliTest, ExportWritesTheCoresTransferFile) {
+    const std::string set = WriteSet(EditShape(), "set");
+    LoadedSet s = Load(set);
+    const int32_t m = PickMoveable(s.Set.WadData, 3);
+    WorkingSet ws;
+    LoadAnimations(ws, s.Set.WadData, m, s.SampleToInfo, SoundNameTable{});
+    for (int32_t p = 0; p < ws.NumWorkAnims; ++p) {
+        const std::string out = (Dir / ("p" + std::to_string(p) + ".trl")).string();
+        const std::string expected = (Dir / "expected.trl").string();
+        ASSERT_EQ(Run({"export", set, std::to_string(m), std::to_string(p), out}).Status, 0);
+        FileError err;
+        ASSERT_TRUE(ExportAnimation(ws, p, expected, err));
+        EXPECT_TRUE(ReadFileBytes(out) == ReadFileBytes(expected)) << "position " << p;
+        EXPECT_EQ(ReadFileBytes(out).size(), 48 + 2 * WorkAnimAt(ws, p)->KeyframeWords.size());
+    }
+}
+
+// An import sets KeyframesChanged, so the write-back appends every animation of the moveable
+// to Keyframes and points its records there: the .wad cannot come back byte for byte. What
+// must hold is that nothing else changes and the animations carry the same words and records.
+TEST_F(CliTest, ExportThenImportKeepsTheAnimations) {
+    const std::string set = WriteSet(EditShape(), "set");
+    const LoadedSet before = Load(set);
+    const WadObjectSet& wadBefore = before.Set.WadData;
+    const int32_t m = PickMoveable(wadBefore, 2, /*lastRun=*/true);
+    ASSERT_GE(m, 0);
+    const AnimRun run = MoveableAnimRun(wadBefore, m);
+    const int32_t p = 1;
+    const std::string first = (Dir / "first.trl").string(), second = (Dir / "second.trl").string();
+    ASSERT_EQ(Run({"export", set, std::to_string(m), std::to_string(p), first}).Status, 0);
+    const CliRun edit = Run({"edit", set, std::to_string(m), "--import",
+                             std::to_string(p) + "=" + first, "--out", (Dir / "out.was").string()});
+    ASSERT_EQ(edit.Status, 0) << edit.Err;
+    for (const char* ext : {"was", "swd", "sam", "sfx"})
+        EXPECT_TRUE(ReadFileBytes(Dir / (std::string("out.") + ext)) ==
+                    ReadFileBytes(Dir / (std::string("set.") + ext)));
+
+    const LoadedSet after = Load((Dir / "out.was").string());
+    WorkingSet wsBefore, wsAfter;
+    LoadAnimations(wsBefore, wadBefore, m, before.SampleToInfo, SoundNameTable{});
+    LoadAnimations(wsAfter, after.Set.WadData, m, after.SampleToInfo, SoundNameTable{});
+    ASSERT_EQ(wsAfter.NumWorkAnims, run.Count);
+    std::vector<int16_t> appended;
+    for (int32_t i = 0; i < run.Count; ++i) {
+        SCOPED_TRACE(i);
+        WorkAnimation a = *WorkAnimAt(wsBefore, i), b = *WorkAnimAt(wsAfter, i);
+        appended.insert(appended.end(), a.KeyframeWords.begin(), a.KeyframeWords.end());
+        EXPECT_EQ(b.KeyframeWords, a.KeyframeWords);
+        EXPECT_EQ(b.FrameCount, a.FrameCount);
+        EXPECT_EQ(b.Animation.KeyframeOffset(),
+                  2 * (wadBefore.NumKeyframeWords + static_cast<int32_t>(appended.size()) -
+                       a.KeyframeWordCount));
+        b.Animation.SetKeyframeOffset(a.Animation.KeyframeOffset());
+        EXPECT_TRUE(b.Animation == a.Animation);
+    }
+    // Keyframes grew by the moveable's words, in list order, and nothing else in the .wad moved.
+    WadObjectSet restored = after.Set.WadData;
+    ASSERT_EQ(restored.NumKeyframeWords,
+              wadBefore.NumKeyframeWords + static_cast<int32_t>(appended.size()));
+    std::vector<int16_t> expectedKeyframes = wadBefore.Keyframes;
+    expectedKeyframes.insert(expectedKeyframes.end(), appended.begin(), appended.end());
+    EXPECT_EQ(restored.Keyframes, expectedKeyframes);
+    restored.NumKeyframeWords = wadBefore.NumKeyframeWords;
+    restored.Keyframes = wadBefore.Keyframes;
+    for (int32_t i = 0; i < run.Count; ++i) {
+        const auto a = static_cast<size_t>(run.First + i);
+        restored.Animations[a].SetKeyframeOffset(wadBefore.Animations[a].KeyframeOffset());
+    }
+    EXPECT_TRUE(restored == wadBefore);
+
+    // A second export differs from the first only in the record's KeyframeOffset.
+    ASSERT_EQ(
+        Run({"export", (Dir / "out.was").string(), std::to_string(m), std::to_string(p), second})
+            .Status,
+        0);
+    std::string a = ReadFileBytes(first), b = ReadFileBytes(second);
+    ASSERT_EQ(a.size(), b.size());
+    const size_t offsetField = a.size() - sizeof(WadAnimation);
+    EXPECT_NE(a.substr(offsetField, 4), b.substr(offsetField, 4));
+    b.replace(offsetField, 4, a.substr(offsetField, 4));
+    EXPECT_TRUE(a == b);
+}

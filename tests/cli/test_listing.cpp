@@ -1,0 +1,237 @@
+// objects, anims and sounds: their texts, their JSON, and where the catalogue comes from.
+
+#include "anim/anim.h"
+#include "catalogue/catalogue.h"
+#include "cli_harness.h"
+#include "json_check.h"
+#include "model/objectset.h"
+
+namespace {
+
+SetShape ListingShape() {
+    SetShape shape;
+    shape.Seed = 11;
+    shape.Moveables = 6;
+    return shape;
+}
+
+JsonValue ParseOrFail(const std::string& text) {
+    JsonValue v;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, v, error)) << error << "\n" << text;
+    return v;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    EXPECT_EQ(start, text.size()) << "output does not end in a line feed";
+    return lines;
+}
+
+}  // namespace
+
+TEST(JsonCheck, AcceptsValidAndRejectsBrokenDocuments) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {R"({"a":[1,-2.5e3,"x\u00e9\n",true,null],"b":{}})", true},
+        {"\"caf\xC3\xA9\"", true},
+        {R"({"a":1,})", false},
+        {"\"raw\ttab\"", false},
+        {"\"\xE9\"", false},  // a Windows-1252 byte is not UTF-8
+        {"[1] [2]", false},
+        {"01", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        JsonValue v;
+        std::string error;
+        EXPECT_EQ(ParseJson(text, v, error), valid) << text;
+    }
+}
+
+TEST_F(CliTest, ObjectsListsIndexIdNameAndCount) {
+    const std::string set = WriteSet(ListingShape(), "set");
+    const std::string cat = CatalogueFile();
+    ObjectSet loaded;
+    SampleToInfoTable s2i{};
+    SetError err;
+    ASSERT_TRUE(LoadObjectSet(set, loaded, s2i, err));
+    // Names in UTF-8 from Windows-1252; control characters shown as "?" in plain text.
+    const std::vector<std::string> names = {
+        "LARA", "Caf\xC3\xA9 \xE2\x82\xAC", "tab?zero?", "PISTOLS", "", ""};
+    const CliRun run = Run({"objects", set, "--catalogue", cat});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), names.size());
+    for (int32_t m = 0; m < 6; ++m)
+        EXPECT_EQ(lines[static_cast<size_t>(m)],
+                  std::to_string(m) + "\t" + std::to_string(m) + "\t" +
+                      names[static_cast<size_t>(m)] + "\t" +
+                      std::to_string(CountAnimations(loaded.WadData, m)));
+
+    const CliRun json = Run({"objects", "--json", "--catalogue=" + cat, set});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const JsonValue doc = ParseOrFail(json.Out);
+    const JsonValue* objects = doc.Get("objects");
+    ASSERT_TRUE(objects != nullptr && objects->Items.size() == 6);
+    const std::vector<std::string> jsonNames = {
+        "LARA", "Caf\xC3\xA9 \xE2\x82\xAC", std::string("tab\tzero\0", 9), "PISTOLS", "", ""};
+    for (size_t m = 0; m < 6; ++m) {
+        const JsonValue& o = objects->Items[m];
+        EXPECT_EQ(o.Get("index")->Number, static_cast<double>(m));
+        EXPECT_EQ(o.Get("objectID")->Number, static_cast<double>(m));
+        EXPECT_EQ(o.Get("name")->Text, jsonNames[m]);
+        EXPECT_EQ(o.Get("animations")->Number,
+                  CountAnimations(loaded.WadData, static_cast<int32_t>(m)));
+    }
+}
+
+TEST_F(CliTest, AnimsListsTheWindowsLinesAndFields) {
+    ObjectSet generated = GenerateObjectSet(ListingShape());
+    const AnimRun run = MoveableAnimRun(generated.WadData, 1);
+    ASSERT_GE(run.Count, 2);
+    generated.WadData.Animations[static_cast<size_t>(run.First)].SetStateID(-5);
+    generated.WadData.Animations[static_cast<size_t>(run.First) + 1].SetStateID(12);
+    const std::string set = WriteSet(generated, "set");
+
+    const CliRun text = Run({"anims", set, "1"});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    const std::vector<std::string> lines = Lines(text.Out);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(run.Count));
+    EXPECT_EQ(lines[0].substr(0, lines[0].find('\t')), "Animation 0 - StateID-5");
+    EXPECT_EQ(lines[1].substr(0, lines[1].find('\t')), "Animation 1 - StateID 12");
+
+    WorkingSet ws;
+    LoadAnimations(ws, generated.WadData, 1, SampleToInfoTable{}, SoundNameTable{});
+    const CliRun json = Run({"anims", set, "1", "--json"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const JsonValue doc = ParseOrFail(json.Out);
+    EXPECT_EQ(doc.Get("object")->Number, 1);
+    const JsonValue* anims = doc.Get("animations");
+    ASSERT_TRUE(anims != nullptr && anims->Items.size() == lines.size());
+    for (int32_t p = 0; p < run.Count; ++p) {
+        const WorkAnimation& w = *WorkAnimAt(ws, p);
+        const WadAnimation& a = w.Animation;
+        EXPECT_EQ(lines[static_cast<size_t>(p)],
+                  AnimListLine(ws, p) + "\t" + std::to_string(a.FrameStart()) + "\t" +
+                      std::to_string(a.FrameEnd()) + "\t" + std::to_string(w.KeyframeWordCount) +
+                      "\t" + std::to_string(a.NumAnimCommands()));
+        const JsonValue& item = anims->Items[static_cast<size_t>(p)];
+        EXPECT_EQ(item.Get("position")->Number, p);
+        EXPECT_EQ(item.Get("text")->Text, AnimListLine(ws, p));
+        EXPECT_EQ(item.Get("stateID")->Number, a.StateID());
+        EXPECT_EQ(item.Get("frameStart")->Number, a.FrameStart());
+        EXPECT_EQ(item.Get("frameEnd")->Number, a.FrameEnd());
+        EXPECT_EQ(item.Get("keyframeWordCount")->Number, w.KeyframeWordCount);
+        EXPECT_EQ(item.Get("numAnimCommands")->Number, a.NumAnimCommands());
+    }
+    // A moveable without animations lists nothing.
+    const std::string none = std::to_string(2);
+    ASSERT_EQ(CountAnimations(generated.WadData, 2), 0);
+    EXPECT_EQ(Run({"anims", set, none}).Out, "");
+    EXPECT_EQ(ParseOrFail(Run({"anims", set, none, "--json"}).Out).Get("animations")->Items.size(),
+              0u);
+}
+
+TEST_F(CliTest, SoundsPrintsTheSoundListAndReportsOnStandardError) {
+    ObjectSet generated = GenerateObjectSet(ListingShape());
+    const std::string clean = WriteSet(generated, "clean");
+    // An unknown opcode at the start of the moveable's first command run.
+    int32_t m = -1;
+    for (int32_t k = 0; k < 6 && m < 0; ++k) {
+        const AnimRun run = MoveableAnimRun(generated.WadData, k);
+        if (run.Count > 0 &&
+            generated.WadData.Animations[static_cast<size_t>(run.First)].NumAnimCommands() > 0)
+            m = k;
+    }
+    ASSERT_GE(m, 0);
+    const WadAnimation& first =
+        generated.WadData
+            .Animations[static_cast<size_t>(MoveableAnimRun(generated.WadData, m).First)];
+    generated.WadData.AnimCommands[static_cast<size_t>(first.AnimCommandOffset())] = 7;
+    const std::string broken = WriteSet(generated, "broken");
+    const std::string cat = CatalogueFile();
+
+    for (const std::string& set : {clean, broken}) {
+        SCOPED_TRACE(set);
+        ObjectSet loaded;
+        SampleToInfoTable s2i{};
+        SetError err;
+        ASSERT_TRUE(LoadObjectSet(set, loaded, s2i, err));
+        Catalogue names;
+        ASSERT_EQ(LoadObjectIDs(cat, names), CatalogueResult::Loaded);
+        WorkingSet ws;
+        const LoadResult expected = LoadAnimations(ws, loaded.WadData, m, s2i, names.SoundNames);
+        std::string lines, reports;
+        for (const std::string& l : expected.SoundLines) lines += l + "\n";
+        for (const std::string& r :
+             {UnknownCommandMessage(expected.Report), UnknownSoundMessage(expected.Report)})
+            if (!r.empty()) reports += r + "\n";
+        EXPECT_EQ(set == broken, !reports.empty());
+
+        const CliRun run = Run({"sounds", set, std::to_string(m), "--catalogue", cat});
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Out, lines);
+        EXPECT_EQ(run.Err, reports);
+        if (set == broken) {
+            EXPECT_EQ(run.Err.rfind("Unknown AnimCommand - 7", 0), 0u) << run.Err;
+        }
+
+        const CliRun json = Run({"sounds", set, std::to_string(m), "--catalogue", cat, "--json"});
+        EXPECT_EQ(json.Status, 0);
+        EXPECT_EQ(json.Err, "");
+        const JsonValue doc = ParseOrFail(json.Out);
+        ASSERT_EQ(doc.Get("sounds")->Items.size(), expected.SoundLines.size());
+        for (size_t i = 0; i < expected.SoundLines.size(); ++i)
+            EXPECT_EQ(doc.Get("sounds")->Items[i].Text, expected.SoundLines[i]);
+        EXPECT_EQ(doc.Get("reports")->Items.empty(), reports.empty());
+    }
+}
+
+TEST_F(CliTest, CatalogueComesFromTheSettingAndIsNeverCreated) {
+    const std::string set = WriteSet(ListingShape(), "set");
+    const std::string cat = CatalogueFile();
+    const fs::path store = ConfigDir / "tessivane" / "registry.reg";
+
+    // No store: the catalogue beside the executable; the store is not created.
+    const fs::path beside = fs::path(TESSIVANE_CLI).parent_path() / "TR4Objects.dat";
+    const bool shipped = fs::exists(beside);
+    CliRun run = Run({"objects", set});
+    if (shipped) {
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out.rfind("0\t0\tLARA\t", 0), 0u) << run.Out;
+    } else {
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find(beside.string()), std::string::npos) << run.Err;
+        EXPECT_FALSE(fs::exists(beside));
+    }
+    EXPECT_FALSE(fs::exists(ConfigDir));
+
+    // The setting names the catalogue; the store is read and left as it was.
+    fs::create_directories(store.parent_path());
+    const std::string storeText =
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Varnhold]\n"
+        "\"TRObjIDFile\"=\"" +
+        cat + "\"\n";
+    WriteFileBytes(store, storeText);
+    run = Run({"objects", set});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\n1\t1\tCaf\xC3\xA9 \xE2\x82\xAC\t"), std::string::npos) << run.Out;
+    EXPECT_EQ(ReadFileBytes(store), storeText);
+    EXPECT_EQ(std::distance(fs::directory_iterator(store.parent_path()), fs::directory_iterator()),
+              1);
+
+    // A setting that names a missing file fails and creates nothing.
+    const fs::path missing = Dir / "missing.dat";
+    WriteFileBytes(store,
+                   "Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Varnhold]\n"
+                   "\"TRObjIDFile\"=\"" +
+                       missing.string() + "\"\n");
+    run = Run({"objects", set});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(missing.string()), std::string::npos) << run.Err;
+    EXPECT_FALSE(fs::exists(missing));
+}
