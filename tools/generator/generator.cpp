@@ -90,7 +90,6 @@ constexpr KnownCommand kOtherCommands[] = {
     {1, 4},  {2, 3},  {3, 1},  {4, 1},  {6, 3},  {14, 1}, {15, 1}, {18, 1},
     {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1}, {24, 1}, {26, 1},
 };
-constexpr int kSoundCommandWords = 3;
 constexpr int kLongestCommandWords = 4;
 
 // A sound word: the ID in the low 14 bits, bits 14 and 15 sometimes set as real sets do.
