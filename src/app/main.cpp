@@ -1,10 +1,14 @@
 #include <QApplication>
 
 #include "ui/Main_Frm.h"
+#include "ui/QtPlatformServices.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Main_Frm window;
+    QtPlatformServices services;
+    Main_Frm window(services);
+    services.SetWindow(&window);
+    if (!window.Form_Load()) return 1;
     window.show();
     return app.exec();
 }

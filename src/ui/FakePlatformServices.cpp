@@ -1,0 +1,33 @@
+#include "ui/FakePlatformServices.h"
+
+void FakePlatformServices::ShowMessage(const QString& text, const QString& title) {
+    Messages.append(Message{text, title});
+}
+
+QString FakePlatformServices::Answer(bool save, const FileDialog& dialog) {
+    Dialogs.append(DialogCall{save, dialog});
+    return Answers.isEmpty() ? QString() : Answers.takeFirst();
+}
+
+QString FakePlatformServices::OpenFileDialog(const FileDialog& dialog) {
+    return Answer(false, dialog);
+}
+
+QString FakePlatformServices::SaveFileDialog(const FileDialog& dialog) {
+    return Answer(true, dialog);
+}
+
+void FakePlatformServices::Beep() {
+    ++Beeps;
+}
+
+void FakePlatformServices::YieldEvents() {
+    ++Yields;
+    if (OnYield) OnYield();
+}
+
+QStringList FakePlatformServices::MessageTexts() const {
+    QStringList texts;
+    for (const Message& m : Messages) texts << m.Text;
+    return texts;
+}

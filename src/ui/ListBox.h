@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QListWidget>
+
+// An unsorted single-selection list of text lines whose one notion of "the selected position"
+// is the selected line (-1 for none), never Qt's current row: the view makes a row current on
+// its own when it gains focus, and that must not count as a click. The user cannot take the
+// selection away either (Ctrl+click and Ctrl+Space are ignored), as with a plain list box.
+class ListBox : public QListWidget {
+    Q_OBJECT
+  public:
+    using QListWidget::QListWidget;
+
+    int ListIndex() const;
+    // Selects the line from code; the selection signal runs the click handler, as a user's
+    // click does.
+    void SetListIndex(int position);
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void focusInEvent(QFocusEvent* event) override;
+};

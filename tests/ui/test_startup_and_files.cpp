@@ -1,0 +1,475 @@
+// Start-up, the Open command and the Save As command: what reaches the files, the messages
+// for sets and catalogues that cannot be used, and the state that stays when a command fails.
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "editor_support.h"
+#include "settings/registry.h"
+
+namespace {
+
+const char* const kExtensions[] = {"was", "swd", "sam", "sfx", "wad"};
+
+void PutI32(QByteArray& out, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+}
+
+// A catalogue file whose section 1 holds the given display names; the other sections are empty.
+QByteArray CatalogueWithNames(const QList<QByteArray>& names, int32_t count) {
+    QByteArray out;
+    PutI32(out, count);
+    for (const QByteArray& n : names) {
+        PutI32(out, static_cast<int32_t>(n.size()));
+        out.append(n);
+    }
+    for (int section = 2; section <= 6; ++section) PutI32(out, 0);
+    return out;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QString MemberPath(const QString& wasPath, const char* ext) {
+    return wasPath.left(wasPath.size() - 3) + QLatin1String(ext);
+}
+
+struct WindowState {
+    QStringList Objects, Animations, Sounds;
+    int ObjectLine = -1, AnimationLine = -1;
+    QString StateIDText, AniIDText, Caption;
+    bool StateIDEnabled = false;
+
+    static WindowState Of(const Editor& e) {
+        WindowState s;
+        s.Objects = Lines(e.List("ObjLst"));
+        s.Animations = Lines(e.List("AniLst"));
+        s.Sounds = Lines(e.List("SndLst"));
+        s.ObjectLine = e.List("ObjLst")->ListIndex();
+        s.AnimationLine = e.List("AniLst")->ListIndex();
+        s.StateIDText = e.Get<QLineEdit>("StateID")->text();
+        s.StateIDEnabled = e.Get<QLineEdit>("StateID")->isEnabled();
+        s.AniIDText = e.Get<QLineEdit>("AniID")->text();
+        s.Caption = e.Window->windowTitle();
+        return s;
+    }
+    bool operator==(const WindowState& o) const {
+        return Objects == o.Objects && Animations == o.Animations && Sounds == o.Sounds &&
+               ObjectLine == o.ObjectLine && AnimationLine == o.AnimationLine &&
+               StateIDText == o.StateIDText && AniIDText == o.AniIDText && Caption == o.Caption &&
+               StateIDEnabled == o.StateIDEnabled;
+    }
+};
+
+bool SameWorkingSet(const WorkingSet& a, const WorkingSet& b) {
+    if (a.NumWorkAnims != b.NumWorkAnims || a.CurObject != b.CurObject ||
+        a.AnimOrder != b.AnimOrder || a.AnimsLoaded != b.AnimsLoaded ||
+        a.KeyframesChanged != b.KeyframesChanged || a.WorkAnims.size() != b.WorkAnims.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.WorkAnims.size(); ++i) {
+        if (!(a.WorkAnims[i].Animation == b.WorkAnims[i].Animation) ||
+            a.WorkAnims[i].KeyframeWords != b.WorkAnims[i].KeyframeWords) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ObjectSet LoadFromDisk(const QString& wasPath) {
+    ObjectSet set;
+    SampleToInfoTable table{};
+    SetError err;
+    if (!LoadObjectSet(QFile::encodeName(wasPath).toStdString(), set, table, err)) {
+        qWarning("cannot load %s: %s", qPrintable(wasPath), err.Error.Description.c_str());
+    }
+    return set;
+}
+
+}  // namespace
+
+class TestStartupAndFiles : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString Path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
+
+  private slots:
+    void init() {
+        config_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<QTemporaryDir>();
+        UseTemporaryConfigFolder(config_->path());
+    }
+
+    // Settings, catalogue, then the Open dialog, all before the window is first shown.
+    void startupOpensBeforeTheWindowShows() {
+        FakePlatformServices fake;
+        fake.Answers << WriteShape(SetShape{}, dir_->path(), "first");
+        Main_Frm window(fake);
+        QVERIFY(window.Form_Load());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fake.Dialogs.size(), 1);
+        QVERIFY(!fake.Dialogs[0].Save);
+        QCOMPARE(fake.Dialogs[0].Dialog.InitialFolder, QString("C:\\"));
+        QCOMPARE(window.settings().SourceWADFolder, std::string("C:\\"));
+        QCOMPARE(window.catalogue().SoundNames[7], std::string("SoundID 7"));
+        QVERIFY(window.workingSet().AnimsLoaded);
+        QCOMPARE(window.workingSet().CurObject, 0);
+        QCOMPARE(window.findChild<ListBox*>("ObjLst")->count(), 6);
+        QCOMPARE(window.windowTitle(), QString("Tessivane"));
+        QVERIFY(fake.Messages.isEmpty());
+    }
+
+    void startupCancelledShowsAnEmptyWindow() {
+        Editor e;
+        QVERIFY(e.Started);
+        QCOMPARE(e.Fake.Dialogs.size(), 1);
+        QCOMPARE(e.List("ObjLst")->count(), 0);
+        // Open is still there; Save As has nothing to save and says so without a dialog.
+        e.Open(WriteShape(SetShape{}, dir_->path(), "later"));
+        QCOMPARE(e.List("ObjLst")->count(), 6);
+    }
+
+    void saveAsWithoutASet() {
+        Editor e;
+        e.Fake.Dialogs.clear();
+        e.Fake.Answers << Path("nothing.was");
+        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(e.Fake.Dialogs.isEmpty());
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        QVERIFY(e.Fake.Messages[0].Text.contains("no object set"));
+        QVERIFY(!QFile::exists(Path("nothing.was")));
+    }
+
+    // The folder setting is a C string: it ends at its first zero byte.
+    void dialogFolderEndsAtFirstZero() {
+        const std::unique_ptr<RegistryStore> store =
+            OpenFileRegistryStore(DefaultRegistryFilePath(), false);
+        const uint32_t root = RootKeyFromName("HKEY_LOCAL_MACHINE");
+        const std::string key = "Software\\Varnhold\\Plimsett";
+        QVERIFY(store->CreateKey(root, key));
+        QVERIFY(store->SetValue(root, key, "DestWADFolder", REG_SZ, "C:\\"));
+        const std::string folder = QFile::encodeName(dir_->path()).toStdString();
+        QVERIFY(store->SetValue(root, key, "SourceWADFolder", REG_SZ,
+                                folder + std::string(1, '\0') + "junk"));
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
+        e.Window->Mnu_File_SaveAs_Click();
+        QCOMPARE(e.Fake.Dialogs.size(), 2);
+        QCOMPARE(e.Fake.Dialogs[0].Dialog.InitialFolder, dir_->path());
+        QCOMPARE(e.Fake.Dialogs[1].Dialog.InitialFolder, dir_->path());
+        QVERIFY(e.Fake.Dialogs[1].Save);
+    }
+
+    void catalogueFailureEndsStartup_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder missing") << "missing-folder/TR4Objects.dat" << QByteArray()
+                                        << "LoadObjectIDs -> Can't find TR4Objects.dat";
+        QTest::newRow("502 names")
+            << "big.dat" << CatalogueWithNames(QList<QByteArray>(502, "X"), 502)
+            << "Error reading TR4Objects.dat";
+        QTest::newRow("cut short") << "short.dat" << QByteArray("\x05\x00\x00\x00\x03", 5)
+                                   << "Error reading TR4Objects.dat";
+    }
+    void catalogueFailureEndsStartup() {
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        if (!content.isEmpty()) WriteFile(Path(setting), content);
+        SetCatalogueSetting(QFile::encodeName(Path(setting)).toStdString());
+        FakePlatformServices fake;
+        Main_Frm window(fake);
+        QVERIFY(!window.Form_Load());
+        QCOMPARE(fake.Messages.size(), 1);
+        QCOMPARE(fake.Messages[0].Text, message);
+        QCOMPARE(fake.Messages[0].Title, QString("Droskel error"));
+        QVERIFY(fake.Dialogs.isEmpty());
+    }
+
+    // Display names are Windows-1252 bytes, a zero byte included; an ID beyond the catalogue's
+    // names, or outside 0 to 500, gives an empty line.
+    void objectNamesFromCatalogueBytes() {
+        const QList<QByteArray> names = {"LARA", "Caf\xE9", QByteArray("A\0B", 3), "\x80uro", ""};
+        WriteFile(Path("names.dat"), CatalogueWithNames(names, 5));
+        SetCatalogueSetting(QFile::encodeName(Path("names.dat")).toStdString());
+        SetShape shape;
+        shape.Moveables = 8;
+        ObjectSet set = GenerateObjectSet(shape);
+        const int32_t ids[] = {0, 1, 2, 3, 4, 7, 501, -1};
+        for (size_t m = 0; m < 8; ++m) set.WadData.Moveables[m].SetObjectID(ids[m]);
+        Editor e(WriteSet(set, dir_->path(), "names"));
+        QCOMPARE(Lines(e.List("ObjLst")),
+                 QStringList({"LARA", QString::fromUtf8("Caf\u00e9"), QString("A") + QChar(0) + "B",
+                              QString::fromUtf8("\u20acuro"), "", "", "", ""}));
+        QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    void objectNamesFromBuiltCatalogue() {
+        SetShape shape;
+        shape.FirstObjectID = 0;
+        Editor e(WriteShape(shape, dir_->path(), "a"));
+        const QStringList lines = Lines(e.List("ObjLst"));
+        QCOMPARE(lines.size(), 6);
+        for (int m = 0; m < 6; ++m) {
+            QCOMPARE(lines[m], QString::fromLatin1(e.Window->catalogue().DisplayName(m).c_str()));
+        }
+        QCOMPARE(lines[0], QString("LARA"));
+    }
+
+    // A set that cannot be opened: its message, and the window, the loaded set and the working
+    // set exactly as they were.
+    void failedOpenKeepsEverything_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("messageStart");
+        for (const char* m : {"was", "swd", "sam", "sfx"}) {
+            QTest::addRow("%s missing", m) << m << "remove"
+                                           << "The object set cannot be opened.";
+        }
+        QTest::newRow("wad missing") << "wad"
+                                     << "remove"
+                                     << "ReadWAD -> error code";
+        QTest::newRow("wad cut short") << "wad"
+                                       << "truncate"
+                                       << "ReadWAD -> error code";
+        QTest::newRow("sfx cut short") << "sfx"
+                                       << "truncate"
+                                       << "The object set cannot be opened.";
+    }
+    void failedOpenKeepsEverything() {
+        QFETCH(QString, member);
+        QFETCH(QString, damage);
+        QFETCH(QString, messageStart);
+        Editor e(WriteShape(SetShape{}, dir_->path(), "good"));
+        e.SelectObject(0);
+        e.SelectAnimation(0);
+        const WindowState before = WindowState::Of(e);
+        const ObjectSet setBefore = e.Window->objectSet();
+        const WorkingSet workBefore = e.Window->workingSet();
+
+        SetShape other;
+        other.Seed = 9;
+        other.Moveables = 3;
+        const QString bad = WriteShape(other, dir_->path(), "bad");
+        const QString damaged = MemberPath(bad, qPrintable(member));
+        if (damage == "remove") {
+            QVERIFY(QFile::remove(damaged));
+        } else {
+            WriteFile(damaged, FileBytes(damaged).left(30));
+        }
+        e.Open(bad);
+
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        QVERIFY2(e.Fake.Messages[0].Text.startsWith(messageStart),
+                 qPrintable(e.Fake.Messages[0].Text));
+        QVERIFY2(e.Fake.Messages[0].Text.contains(damaged), qPrintable(e.Fake.Messages[0].Text));
+        QCOMPARE(e.Fake.Messages[0].Title, QString("Tessivane"));
+        QVERIFY(WindowState::Of(e) == before);
+        QVERIFY(e.Window->objectSet().WadData == setBefore.WadData);
+        QCOMPARE(e.Window->objectSet().BasePath, setBefore.BasePath);
+        QVERIFY(SameWorkingSet(e.Window->workingSet(), workBefore));
+        // The program goes on: the next selection still works on the first set.
+        e.SelectObject(1);
+        QCOMPARE(e.Window->workingSet().CurObject, 2);
+    }
+
+    void wadMessageCarriesTheErrorNumber() {
+        Editor e;
+        const QString bad = WriteShape(SetShape{}, dir_->path(), "bad");
+        QVERIFY(QFile::remove(MemberPath(bad, "wad")));
+        e.Open(bad);
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        // "ReadWAD -> error code", the number with its blank, a line feed, the description.
+        const QString text = e.Fake.Messages[0].Text;
+        QVERIFY2(
+            QRegularExpression("^ReadWAD -> error code( \\d+|-\\d+)\n.+").match(text).hasMatch(),
+            qPrintable(text));
+    }
+
+    // Opening another set while an object is selected refills only the object list.
+    void openSecondSetWhileObjectSelected() {
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
+        e.SelectObject(0);
+        e.SelectObject(1);  // the caption shows the write-back of object 0
+        e.SelectAnimation(1);
+        const WindowState before = WindowState::Of(e);
+        const WorkingSet workBefore = e.Window->workingSet();
+
+        SetShape other;
+        other.Seed = 5;
+        other.Moveables = 4;
+        other.FirstObjectID = 10;
+        const QString second = WriteShape(other, dir_->path(), "b");
+        e.Open(second);
+
+        WindowState after = WindowState::Of(e);
+        QCOMPARE(after.Objects.size(), 4);
+        QCOMPARE(after.Objects[0],
+                 QString::fromLatin1(e.Window->catalogue().DisplayName(10).c_str()));
+        QCOMPARE(after.ObjectLine, -1);
+        QCOMPARE(after.Animations, before.Animations);
+        QCOMPARE(after.AnimationLine, before.AnimationLine);
+        QCOMPARE(after.Sounds, before.Sounds);
+        QCOMPARE(after.StateIDText, before.StateIDText);
+        QCOMPARE(after.AniIDText, before.AniIDText);
+        QCOMPARE(after.Caption, before.Caption);
+        QCOMPARE(e.Window->workingSet().CurObject, 0);
+        QCOMPARE(e.Window->workingSet().AnimOrder, workBefore.AnimOrder);
+
+        // An edit to the stale list, then a selection in the new set: nothing reaches it.
+        e.Click("AniUp");
+        const WadObjectSet loaded = e.Window->objectSet().WadData;
+        e.SelectObject(0);
+        QVERIFY(e.Window->objectSet().WadData == loaded);
+        QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    void cancelledOpenChangesNothing() {
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
+        e.SelectObject(0);
+        const WindowState before = WindowState::Of(e);
+        e.Window->Mnu_File_Open_Click();  // no answer queued: cancelled
+        QVERIFY(WindowState::Of(e) == before);
+        QCOMPARE(e.Window->workingSet().CurObject, 1);
+    }
+
+    // Save As writes the five members under the chosen name, ".was" added when missing.
+    void saveAsNames_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("with .was") << "copy.was"
+                                   << "copy.";
+        QTest::newRow("without extension") << "myset"
+                                           << "myset.";
+        QTest::newRow("upper case .WAS") << "Loud.WAS"
+                                         << "Loud.";
+        QTest::newRow("other extension") << "odd.wad"
+                                         << "odd.wad.";
+    }
+    void saveAsNames() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, base);
+        const QString source = WriteShape(SetShape{}, dir_->path(), "source");
+        Editor e(source);
+        QDir(dir_->path()).mkdir("out");
+        e.Fake.Answers << Path("out/" + chosen);
+        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(e.Fake.Messages.isEmpty());
+        const QStringList written = QDir(Path("out")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), 5);
+        for (const char* ext : kExtensions) {
+            QVERIFY2(written.contains(base + ext), qPrintable(written.join(',')));
+        }
+        QCOMPARE(QString::fromStdString(e.Window->objectSet().BasePath), Path("out/" + base));
+    }
+
+    // Open and Save As, with selections in between that edit nothing: byte for byte the same.
+    void roundTripIsByteForByte_data() {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("statics");
+        QTest::addColumn<int>("companionBytes");
+        QTest::newRow("default shape") << 1 << 2 << 16;
+        QTest::newRow("no statics, one-byte companions") << 2 << 0 << 1;
+        QTest::newRow("larger") << 3 << 5 << 300;
+    }
+    void roundTripIsByteForByte() {
+        QFETCH(int, seed);
+        QFETCH(int, statics);
+        QFETCH(int, companionBytes);
+        SetShape shape;
+        shape.Seed = static_cast<uint32_t>(seed);
+        shape.Statics = statics;
+        shape.CompanionBytes = companionBytes;
+        shape.Moveables = 7;
+        shape.MaxAnimsPerMoveable = 6;
+        const QString source = WriteShape(shape, dir_->path(), "source");
+        Editor e(source);
+        for (int m : {0, 1, 3, 4, 0}) e.SelectObject(m);
+        e.Fake.Answers << Path("copy.was");
+        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(e.Fake.Messages.isEmpty());
+        for (const char* ext : kExtensions) {
+            QCOMPARE(FileBytes(Path(QString("copy.") + ext)), FileBytes(MemberPath(source, ext)));
+        }
+    }
+
+    // The edits of the selected moveable are in the saved files without another selection,
+    // and the window does not change.
+    void saveAsKeepsPendingEdits() {
+        Editor e(WriteSet(SetWithStateIDs({2, 3, 4}), dir_->path(), "edit"));
+        const std::vector<WadAnimation> original = e.Window->objectSet().WadData.Animations;
+        e.SelectObject(0);
+        e.SelectAnimation(0);
+        e.Click("AniDown");
+        QLineEdit* stateID = e.Get<QLineEdit>("StateID");
+        stateID->setText("77");
+        const WindowState before = WindowState::Of(e);
+
+        e.Fake.Answers << Path("saved");
+        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(e.Fake.Messages.isEmpty());
+        QVERIFY(WindowState::Of(e) == before);
+
+        const ObjectSet saved = LoadFromDisk(Path("saved.was"));
+        QCOMPARE(saved.WadData.NumAnimations, static_cast<int32_t>(original.size()));
+        QVERIFY(saved.WadData.Animations[0] == original[1]);
+        WadAnimation moved = original[0];
+        moved.SetStateID(77);
+        QVERIFY(saved.WadData.Animations[1] == moved);
+        QVERIFY(saved.WadData.Animations[2] == original[2]);
+
+        // Selecting another object afterwards stores the same records again.
+        e.SelectObject(1);
+        QVERIFY(e.Window->objectSet().WadData == saved.WadData);
+    }
+
+    // A failed save: its message names the file and the reason; the set stays and can be
+    // saved elsewhere.
+    void failedSaveAsKeepsTheSet() {
+        const QString source = WriteShape(SetShape{}, dir_->path(), "source");
+        Editor e(source);
+        e.SelectObject(0);
+        const ObjectSet before = e.Window->objectSet();
+        const WindowState windowBefore = WindowState::Of(e);
+
+        const QString target = Path("no-such-folder/out.was");
+        e.Fake.Answers << target;
+        e.Window->Mnu_File_SaveAs_Click();
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        const QString text = e.Fake.Messages[0].Text;
+        QVERIFY2(text.contains(Path("no-such-folder/out.")), qPrintable(text));
+        QVERIFY2(text.contains("cannot"), qPrintable(text));
+        QCOMPARE(e.Fake.Messages[0].Title, QString("Tessivane"));
+        QVERIFY(e.Window->objectSet().WadData == before.WadData);
+        QCOMPARE(e.Window->objectSet().BasePath, before.BasePath);
+        QVERIFY(WindowState::Of(e) == windowBefore);
+
+        e.Fake.Answers << Path("elsewhere.was");
+        e.Window->Mnu_File_SaveAs_Click();
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        for (const char* ext : kExtensions) {
+            QCOMPARE(FileBytes(Path(QString("elsewhere.") + ext)),
+                     FileBytes(MemberPath(source, ext)));
+        }
+    }
+
+    void cancelledSaveAsWritesNothing() {
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
+        const QStringList filesBefore = QDir(dir_->path()).entryList(QDir::Files);
+        e.Window->Mnu_File_SaveAs_Click();
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), filesBefore);
+        QVERIFY(e.Fake.Messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartupAndFiles)
+#include "test_startup_and_files.moc"
