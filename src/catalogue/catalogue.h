@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-constexpr int kNumObjectIDs = 501;  // object IDs 0 to 500
-constexpr int kNumMeshNames = 81;   // mesh indexes 0 to 80
-constexpr int kNumSoundNames = 371; // sound indexes 0 to 370
-constexpr int kNameSlots = 5;       // slots 1 to 5, stored at [0] to [4]
+constexpr int kNumObjectIDs = 501;   // object IDs 0 to 500
+constexpr int kNumMeshNames = 81;    // mesh indexes 0 to 80
+constexpr int kNumSoundNames = 371;  // sound indexes 0 to 370
+constexpr int kNameSlots = 5;        // slots 1 to 5, stored at [0] to [4]
 
 using SoundNameTable = std::array<std::string, kNumSoundNames>;
 
@@ -35,10 +35,20 @@ constexpr const char* kCatalogueErrorTitle = "Droskel error";
 constexpr const char* kCatalogueCantFind = "LoadObjectIDs -> Can't find TR4Objects.dat";
 constexpr const char* kCatalogueReadError = "Error reading TR4Objects.dat";
 
-// The path the catalogue is read from: the setting, or programFolder + "TR4Objects.dat" when
-// the setting is empty or could not be read ("Err" in any case).
+// The path the catalogue is read from: the setting up to its first zero byte, or
+// programFolder + "TR4Objects.dat" when that is empty or the setting could not be read ("Err"
+// in any case). programFolder is the folder of the program's executable; a "/" is added when it
+// does not end in a separator.
 std::string CataloguePath(const std::string& setting, const std::string& programFolder);
+
+// The message the window shows (title kCatalogueErrorTitle) for a failed load; "" for Loaded.
+const char* CatalogueMessage(CatalogueResult result);
 
 // Loads the catalogue from path (resolved by CataloguePath), creating an empty file where none
 // exists. On Loaded, out holds the whole catalogue; otherwise out is left as it was.
+// Section 3 names are upper-cased in the letters a to z only; other bytes are kept as they are,
+// since what they mean depends on the code page.
 CatalogueResult LoadObjectIDs(const std::string& path, Catalogue& out);
+// The same, and on failure detail names the file and the problem (section, entry, byte
+// offset) for tools and logs; the window shows only the fixed message.
+CatalogueResult LoadObjectIDs(const std::string& path, Catalogue& out, std::string& detail);

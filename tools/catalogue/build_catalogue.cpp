@@ -1,0 +1,116 @@
+// Builds TR4Objects.dat from the slot-name table data/tr4-objects.tsv.
+//
+//   build_catalogue <table.tsv> <TR4Objects.dat>
+//
+// The table has "#" comment lines, the header line "id<TAB>slot", then one "<id><TAB><name>"
+// line per object ID. Section 1 of the catalogue gets the names by object ID from 0 up to the
+// highest ID (IDs the table skips get empty names); sections 2 to 6 hold Count 0.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kMaxObjectID = 500;
+
+void PutI32(std::string& out, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((u >> shift) & 0xff);
+}
+
+bool Fail(const std::string& where, const std::string& problem) {
+    std::cerr << "build_catalogue: " << where << ": " << problem << "\n";
+    return false;
+}
+
+bool ParseId(const std::string& text, int& id) {
+    if (text.empty() || text.size() > 3) return false;
+    id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        id = id * 10 + (c - '0');
+    }
+    return id <= kMaxObjectID;
+}
+
+bool ReadTable(const std::string& path, std::map<int, std::string>& names) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(path, "cannot be opened");
+    std::string line;
+    bool headerSeen = false;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        const std::string where = path + ":" + std::to_string(lineNo);
+        if (!headerSeen) {
+            if (line != "id\tslot") return Fail(where, "expected the header line \"id<TAB>slot\"");
+            headerSeen = true;
+            continue;
+        }
+        const size_t tab = line.find('\t');
+        int id = 0;
+        if (tab == std::string::npos || !ParseId(line.substr(0, tab), id)) {
+            return Fail(where, "expected an object ID from 0 to 500, a tab and a name");
+        }
+        const std::string name = line.substr(tab + 1);
+        if (name.empty()) return Fail(where, "object " + std::to_string(id) + " has no name");
+        if (!names.emplace(id, name).second) {
+            return Fail(where, "object " + std::to_string(id) + " is named twice");
+        }
+    }
+    if (in.bad()) return Fail(path, "cannot be read");
+    if (!headerSeen) return Fail(path, "has no header line");
+    return true;
+}
+
+std::string CatalogueBytes(const std::map<int, std::string>& names) {
+    std::string out;
+    const int count = names.empty() ? 0 : names.rbegin()->first + 1;
+    PutI32(out, count);
+    for (int id = 0; id < count; ++id) {
+        const auto it = names.find(id);
+        const std::string name = it == names.end() ? std::string() : it->second;
+        PutI32(out, static_cast<int32_t>(name.size()));
+        out += name;
+    }
+    for (int section = 2; section <= 6; ++section) PutI32(out, 0);
+    return out;
+}
+
+// Written beside the target and renamed over it, so a failed build leaves no torn file.
+bool WriteCatalogue(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            return Fail(temp, "cannot be written");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return Fail(path, "cannot be replaced: " + ec.message());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: build_catalogue <table.tsv> <TR4Objects.dat>\n";
+        return 2;
+    }
+    std::map<int, std::string> names;
+    if (!ReadTable(argv[1], names)) return 1;
+    return WriteCatalogue(argv[2], CatalogueBytes(names)) ? 0 : 1;
+}
