@@ -27,6 +27,12 @@ public:
 
 constexpr uint32_t REG_SZ = 1;
 
+// What the readers return when a key or a value cannot be read; callers compare it without
+// regard to case.
+constexpr const char* kRegErr = "Err";
+// True for "Err" in any case.
+bool IsRegErr(const std::string& text);
+
 // Access to a store plus where the "Incorrect Format:" message goes (the window shows it).
 struct Registry {
     RegistryStore& Store;
@@ -39,6 +45,8 @@ struct RegPath {
 };
 
 uint32_t RootKeyFromName(const std::string& name);
+// The root name of a root key, or nullptr for a key that is not one of the seven.
+const char* RootNameFromKey(uint32_t rootKey);
 RegPath SplitRegPath(Registry& reg, const std::string& path);
 std::string RegQueryString(Registry& reg, const std::string& path, const std::string& name);
 std::string RegQueryFixedString(Registry& reg, const std::string& path, const std::string& name);
@@ -53,5 +61,11 @@ std::string UpToFirstZero(const std::string& text);
 // $XDG_CONFIG_HOME/tessivane/registry.reg (or ~/.config/tessivane/registry.reg).
 std::unique_ptr<RegistryStore> OpenPlatformRegistryStore();
 // The file store at an explicit path. readOnly: never creates, renames or writes anything.
+// Every call reads the file afresh and every change rewrites it through a temporary file and a
+// rename. A file that cannot be parsed reads as an empty store; before the first change it is
+// renamed aside to path + ".bad" (or ".bad.1", ".bad.2", ... when that exists). An empty path
+// gives a store that holds nothing and accepts no changes.
 std::unique_ptr<RegistryStore> OpenFileRegistryStore(const std::string& path, bool readOnly);
+// $XDG_CONFIG_HOME/tessivane/registry.reg when XDG_CONFIG_HOME is an absolute path, otherwise
+// $HOME/.config/tessivane/registry.reg; empty when neither is set.
 std::string DefaultRegistryFilePath();

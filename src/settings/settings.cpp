@@ -1,0 +1,48 @@
+#include "settings/settings.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* kVarnholdKey = "HKEY_LOCAL_MACHINE\\Software\\Varnhold";
+constexpr const char* kPlimsettKey = "HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett";
+// The defaults are written through this spelling; key names match without regard to case.
+constexpr const char* kVarnholdWriteKey = "HKEY_LOCAL_MACHINE\\software\\Varnhold";
+constexpr const char* kPlimsettWriteKey = "HKEY_LOCAL_MACHINE\\software\\Varnhold\\Plimsett";
+
+struct FolderSetting {
+    const char* Name;
+    std::string Settings::*Field;
+    const char* Default;
+};
+
+// In the order they are written and read.
+const std::array<FolderSetting, 6> kFolderSettings{{
+    {"DestWADFolder", &Settings::DestWADFolder, "C:\\"},
+    {"SourceWADFolder", &Settings::SourceWADFolder, "C:\\"},
+    {"ObjectsFolder", &Settings::ObjectsFolder, "C:\\"},
+    {"TextureFolder", &Settings::TextureFolder, "C:\\"},
+    {"LevelFolder", &Settings::LevelFolder, "C:\\"},
+    {"Tomb5Folder", &Settings::Tomb5Folder, "D:\\"},
+}};
+
+void WriteDefaults(Registry& reg) {
+    RegCreatePath(reg, kVarnholdWriteKey);
+    RegCreatePath(reg, kPlimsettWriteKey);
+    for (const FolderSetting& s : kFolderSettings) {
+        RegSetString(reg, kPlimsettWriteKey, s.Name, s.Default);
+    }
+}
+
+}  // namespace
+
+Settings LoadSettings(Registry& reg) {
+    Settings settings;
+    settings.DestWADFolder = RegQueryString(reg, kPlimsettKey, "DestWADFolder");
+    if (IsRegErr(settings.DestWADFolder)) WriteDefaults(reg);
+    for (const FolderSetting& s : kFolderSettings) {
+        settings.*s.Field = RegQueryString(reg, kPlimsettKey, s.Name);
+    }
+    settings.TRObjIDFile = RegQueryFixedString(reg, kVarnholdKey, "TRObjIDFile");
+    return settings;
+}
