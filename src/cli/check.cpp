@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "model/numbers.h"
+#include "output.h"
 #include "text.h"
 
 namespace {
@@ -98,37 +99,28 @@ void CheckMemberNames(const ObjectSet& set, std::vector<Finding>& findings) {
     }
 }
 
-std::string FindingJson(const Finding& f) {
-    std::string out = "{\"kind\":" + JsonString(f.Kind);
-    if (f.Object >= 0) out += ",\"object\":" + std::to_string(f.Object);
-    if (f.Position >= 0) out += ",\"position\":" + std::to_string(f.Position);
-    return out + ",\"text\":" + JsonString(f.Text) + "}";
-}
-
 }  // namespace
 
 int RunCheck(const CommandLine& cl) {
     Catalogue cat;
-    LoadCatalogueIfNamed(cl, cat);
-    ObjectSet set;
-    SampleToInfoTable sampleToInfo{};
-    LoadSet(cl.Positionals[0], set, sampleToInfo);
+    LoadedSet s;
+    LoadInputs(cl, false, cat, s);
 
     std::vector<Finding> findings;
-    const auto moveables = static_cast<int32_t>(set.WadData.Moveables.size());
+    const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
     for (int32_t m = 0; m < moveables; ++m)
-        CheckMoveable(set, sampleToInfo, cat.SoundNames, m, findings);
-    CheckMemberNames(set, findings);
+        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, findings);
+    CheckMemberNames(s.Set, findings);
 
-    std::string out;
-    if (cl.Has("json")) {
-        out = "{\"findings\":[";
-        for (size_t i = 0; i < findings.size(); ++i)
-            out += std::string(i ? "," : "") + "\n" + FindingJson(findings[i]);
-        out += "\n]}\n";
-    } else {
-        for (const Finding& f : findings) out += f.Text + "\n";
+    std::vector<Record> records;
+    for (const Finding& f : findings) {
+        Record r{TextField("kind", f.Kind, false)};
+        if (f.Object >= 0) r.push_back(NumberField("object", f.Object, false));
+        if (f.Position >= 0) r.push_back(NumberField("position", f.Position, false));
+        r.push_back(TextField("text", f.Text));
+        records.push_back(std::move(r));
     }
+    const std::string out = FormatRecords(cl.Has("json"), {}, "findings", records);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitOk;
 }

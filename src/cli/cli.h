@@ -64,11 +64,16 @@ void SetArgv0(const char* argv0);
 // The catalogue named by --catalogue, or else by the TRObjIDFile setting (read only), or else
 // the one beside the executable. The file must exist: it is never created here.
 void LoadCatalogue(const CommandLine& cl, Catalogue& out);
-// Commands that show no names read a catalogue only when --catalogue names one; the scan then
-// gets its sound names.
-void LoadCatalogueIfNamed(const CommandLine& cl, Catalogue& out);
 
-void LoadSet(const std::string& name, ObjectSet& set, SampleToInfoTable& sampleToInfo);
+// A loaded set with the sample table its load filled.
+struct LoadedSet {
+    ObjectSet Set;
+    SampleToInfoTable SampleToInfo{};
+};
+void LoadSet(const std::string& name, LoadedSet& out);
+// The catalogue (always when names are shown, else only when --catalogue names one), then the
+// set named by the first argument.
+void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set);
 
 // The Save As rule of the window: a name that does not end in ".was" (in any case) gets ".was".
 std::string SaveAsName(const std::string& name);

@@ -90,13 +90,14 @@ void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
                                 (detail.empty() ? "" : " (" + OneLine(detail) + ")"));
 }
 
-void LoadCatalogueIfNamed(const CommandLine& cl, Catalogue& out) {
-    if (cl.Has("catalogue")) LoadCatalogue(cl, out);
+void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set) {
+    if (showsNames || cl.Has("catalogue")) LoadCatalogue(cl, cat);
+    LoadSet(cl.Positionals[0], set);
 }
 
-void LoadSet(const std::string& name, ObjectSet& set, SampleToInfoTable& sampleToInfo) {
+void LoadSet(const std::string& name, LoadedSet& out) {
     SetError err;
-    if (!LoadObjectSet(name, set, sampleToInfo, err)) throw SetFailure(err, name);
+    if (!LoadObjectSet(name, out.Set, out.SampleToInfo, err)) throw SetFailure(err, name);
 }
 
 std::string SaveAsName(const std::string& name) {

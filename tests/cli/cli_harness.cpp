@@ -27,6 +27,21 @@ std::string AsString(const Bytes& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
+SetShape Shape(uint32_t seed, int32_t moveables, int32_t maxAnimsPerMoveable) {
+    SetShape shape;
+    shape.Seed = seed;
+    shape.Moveables = moveables;
+    shape.MaxAnimsPerMoveable = maxAnimsPerMoveable;
+    return shape;
+}
+
+int32_t FindMoveable(const WadObjectSet& wad,
+                     const std::function<bool(int32_t m, const AnimRun& run)>& test) {
+    for (int32_t m = 0; m < static_cast<int32_t>(wad.Moveables.size()); ++m)
+        if (test(m, MoveableAnimRun(wad, m))) return m;
+    return -1;
+}
+
 void WriteCatalogue(const fs::path& path, const std::vector<std::string>& names) {
     MemorySink sink;
     WriteI32(sink, static_cast<int32_t>(names.size()));

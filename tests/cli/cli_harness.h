@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "anim/anim.h"
 #include "generator/generator.h"
 #include "model/bytes.h"
 
@@ -23,6 +25,13 @@ struct CliRun {
 std::string ReadFileBytes(const fs::path& path);
 void WriteFileBytes(const fs::path& path, const std::string& bytes);
 std::string AsString(const Bytes& bytes);
+
+// A generated set's shape: its seed, moveables and most animations of one moveable.
+SetShape Shape(uint32_t seed, int32_t moveables, int32_t maxAnimsPerMoveable);
+
+// The first moveable whose animation run passes test, or -1.
+int32_t FindMoveable(const WadObjectSet& wad,
+                     const std::function<bool(int32_t m, const AnimRun& run)>& test);
 
 // A catalogue file whose section 1 holds the given names by object ID; sections 2 to 6 are empty.
 void WriteCatalogue(const fs::path& path, const std::vector<std::string>& names);

@@ -9,22 +9,15 @@
 namespace {
 
 SetShape CheckShape() {
-    SetShape shape;
-    shape.Seed = 21;
-    shape.Moveables = 9;
-    shape.MaxAnimsPerMoveable = 5;
-    return shape;
+    return Shape(21, 9, 5);
 }
 
 // The first moveable with at least minAnims animations whose first animation has commands.
 int32_t MoveableWith(const WadObjectSet& wad, int32_t minAnims) {
-    for (int32_t m = 0; m < static_cast<int32_t>(wad.Moveables.size()); ++m) {
-        const AnimRun run = MoveableAnimRun(wad, m);
-        if (run.Count >= minAnims &&
-            wad.Animations[static_cast<size_t>(run.First)].NumAnimCommands() > 0)
-            return m;
-    }
-    return -1;
+    return FindMoveable(wad, [&](int32_t, const AnimRun& run) {
+        return run.Count >= minAnims &&
+               wad.Animations[static_cast<size_t>(run.First)].NumAnimCommands() > 0;
+    });
 }
 
 const WadAnimation& FirstAnim(const WadObjectSet& wad, int32_t m) {

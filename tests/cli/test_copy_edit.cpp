@@ -21,22 +21,13 @@ LoadedSet Load(const std::string& was) {
 // The first moveable with at least minAnims animations; with lastRun, the one whose animations
 // end the animation table (so their keyframe words run to the end of Keyframes).
 int32_t PickMoveable(const WadObjectSet& wad, int32_t minAnims, bool lastRun = false) {
-    int32_t found = -1;
-    for (int32_t m = 0; m < static_cast<int32_t>(wad.Moveables.size()); ++m) {
-        const AnimRun run = MoveableAnimRun(wad, m);
-        if (run.Count < minAnims) continue;
-        if (!lastRun) return m;
-        if (run.First + run.Count == wad.NumAnimations) found = m;
-    }
-    return found;
+    return FindMoveable(wad, [&](int32_t, const AnimRun& run) {
+        return run.Count >= minAnims && (!lastRun || run.First + run.Count == wad.NumAnimations);
+    });
 }
 
 SetShape EditShape() {
-    SetShape shape;
-    shape.Seed = 7;
-    shape.Moveables = 8;
-    shape.MaxAnimsPerMoveable = 6;
-    return shape;
+    return Shape(7, 8, 6);
 }
 
 struct CopyCase {

@@ -85,14 +85,11 @@ std::string Replace(std::string text, const std::map<std::string, std::string>& 
 }  // namespace
 
 TEST_F(CliTest, BadArgumentsAndFilesFailWithoutWriting) {
-    SetShape shape;
-    shape.Seed = 5;
-    shape.Moveables = 8;
-    shape.MaxAnimsPerMoveable = 5;
+    SetShape shape = Shape(5, 8, 5);
     const ObjectSet generated = GenerateObjectSet(shape);
     const std::string set = WriteSet(generated, "set");
-    int32_t m = 0;
-    while (MoveableAnimRun(generated.WadData, m).Count < 3) ++m;
+    const int32_t m =
+        FindMoveable(generated.WadData, [](int32_t, const AnimRun& run) { return run.Count >= 3; });
     const int32_t n = MoveableAnimRun(generated.WadData, m).Count;
     // A target set already exists: a failed command must leave it as it was.
     shape.Seed = 6;

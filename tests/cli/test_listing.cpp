@@ -9,10 +9,7 @@
 namespace {
 
 SetShape ListingShape() {
-    SetShape shape;
-    shape.Seed = 11;
-    shape.Moveables = 6;
-    return shape;
+    return Shape(11, 6, 5);
 }
 
 JsonValue ParseOrFail(const std::string& text) {
@@ -138,13 +135,10 @@ TEST_F(CliTest, SoundsPrintsTheSoundListAndReportsOnStandardError) {
     ObjectSet generated = GenerateObjectSet(ListingShape());
     const std::string clean = WriteSet(generated, "clean");
     // An unknown opcode at the start of the moveable's first command run.
-    int32_t m = -1;
-    for (int32_t k = 0; k < 6 && m < 0; ++k) {
-        const AnimRun run = MoveableAnimRun(generated.WadData, k);
-        if (run.Count > 0 &&
-            generated.WadData.Animations[static_cast<size_t>(run.First)].NumAnimCommands() > 0)
-            m = k;
-    }
+    const int32_t m = FindMoveable(generated.WadData, [&](int32_t, const AnimRun& run) {
+        return run.Count > 0 &&
+               generated.WadData.Animations[static_cast<size_t>(run.First)].NumAnimCommands() > 0;
+    });
     ASSERT_GE(m, 0);
     const WadAnimation& first =
         generated.WadData
