@@ -146,7 +146,7 @@ std::vector<std::string> LogicalLines(const std::string& text) {
         start = end + 1;
         line = pending.empty() ? Trim(line) : pending + Trim(line);
         pending.clear();
-        if (!line.empty() && line.back() == '\\' && line.front() != '[') {
+        if (!line.empty() && line.back() == '\\' && line.front() != '[' && line.front() != ';') {
             pending = line.substr(0, line.size() - 1);
             continue;
         }
