@@ -442,30 +442,26 @@ void Main_Frm::UpdateAniLst() {
 
 void Main_Frm::Export_Click() {
     // The animation is chosen before the dialog: without a selected line there is none.
-    const WorkAnimation* w = WorkAnimAt(work_, AniLst->ListIndex());
-    if (!w) return;
+    const int p = AniLst->ListIndex();
+    if (!WorkAnimAt(work_, p)) return;
     FM2.FileName.clear();
     const QString name = services_.SaveFileDialog(FM2);
     if (name.isEmpty()) return;
     FileError err;
-    if (!WriteTransferFile(LocalPath(name), *w, err)) {
+    if (!ExportAnimation(work_, p, LocalPath(name), err)) {
         ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err));
     }
 }
 
 void Main_Frm::Import_Click() {
-    WorkAnimation* w = WorkAnimAt(work_, AniLst->ListIndex());
-    if (!w) return;
+    const int p = AniLst->ListIndex();
+    if (!WorkAnimAt(work_, p)) return;
     FM2.FileName.clear();
     const QString name = services_.OpenFileDialog(FM2);
     if (name.isEmpty()) return;
-    WorkAnimation imported;
-    FileError err;
-    if (!ReadTransferFile(LocalPath(name), imported, err)) {
-        ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
-        return;
-    }
     // The list line keeps its old text until the next refresh.
-    *w = std::move(imported);
-    work_.KeyframesChanged = true;
+    FileError err;
+    if (!ImportAnimation(work_, p, LocalPath(name), err)) {
+        ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
+    }
 }

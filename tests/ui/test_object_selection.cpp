@@ -1,0 +1,267 @@
+// Selecting a moveable: the write-back with its progress caption, the guard against clicks
+// while it yields, the controls held off meanwhile, the lists that select nothing on their own,
+// and the scan's message boxes.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "editor_support.h"
+
+namespace {
+
+// Seven moveables; 0, 1, 3, 4 and 6 have animations, moveable 0 at least three.
+SetShape SevenMoveables() {
+    SetShape shape;
+    shape.Moveables = 7;
+    shape.MaxAnimsPerMoveable = 6;
+    for (shape.Seed = 1; CountAnimations(GenerateObjectSet(shape).WadData, 0) < 3; ++shape.Seed) {
+    }
+    return shape;
+}
+
+}  // namespace
+
+class TestObjectSelection : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+  private slots:
+    void init() {
+        config_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<QTemporaryDir>();
+        UseTemporaryConfigFolder(config_->path());
+    }
+
+    void selectionLoadsTheMoveable() {
+        const ObjectSet set = GenerateObjectSet(SevenMoveables());
+        Editor e(WriteSet(set, dir_->path(), "s"));
+        for (int m : {0, 3, 2, 6}) {
+            e.SelectObject(m);
+            const int32_t count = CountAnimations(set.WadData, m);
+            QCOMPARE(e.Window->workingSet().CurObject, m + 1);
+            QCOMPARE(e.List("AniLst")->count(), std::max(count, 0));
+            QCOMPARE(e.List("AniLst")->ListIndex(), -1);
+            QVERIFY(e.Window->workingSet().AnimsLoaded);
+        }
+        QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    // The caption: "Tessivane" until the first write-back of an object with animations, then
+    // the last progress text, kept until the next such write-back.
+    void captionSequence() {
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3, 4}), dir_->path(), "s"));
+        QStringList captions;
+        e.Fake.OnYield = [&] { captions << e.Window->windowTitle(); };
+        e.SelectObject(0);  // nothing selected before: nothing stored
+        QCOMPARE(e.Window->windowTitle(), QString("Tessivane"));
+        QVERIFY(captions.isEmpty());
+        e.SelectObject(2);  // stores object 0's four animations
+        QCOMPARE(captions, QStringList({" 0%", " 25%", " 50%", " 75%"}));
+        QCOMPARE(e.Window->windowTitle(), QString(" 75%"));
+        captions.clear();
+        e.SelectObject(1);  // object 2 has no animations: the caption stays
+        QVERIFY(captions.isEmpty());
+        QCOMPARE(e.Window->windowTitle(), QString(" 75%"));
+        e.SelectObject(0);  // object 1's two animations
+        QCOMPARE(captions, QStringList({" 0%", " 50%"}));
+        QCOMPARE(e.Window->windowTitle(), QString(" 50%"));
+    }
+
+    // Clicks while the write-back yields only move the selection; the object selected when it
+    // ends is the one loaded, once.
+    void clicksDuringWriteBackLoadOnlyTheLast() {
+        const ObjectSet set = GenerateObjectSet(SevenMoveables());
+        Editor e(WriteSet(set, dir_->path(), "s"));
+        ListBox* objects = e.List("ObjLst");
+        e.SelectObject(0);
+        const int32_t stored = e.Window->workingSet().NumWorkAnims;
+        QVERIFY(stored >= 3);
+        QList<int> clicks = {3, 4, 6};
+        QList<int> selectedDuring;
+        e.Fake.OnYield = [&] {
+            QVERIFY(!e.Window->workingSet().AnimsLoaded);
+            if (!clicks.isEmpty()) objects->setCurrentRow(clicks.takeFirst());
+            selectedDuring << objects->ListIndex();
+        };
+        e.SelectObject(1);
+        QCOMPARE(e.Fake.Yields, stored);  // one write-back, not one per click
+        QCOMPARE(selectedDuring.mid(0, 3), QList<int>({3, 4, 6}));
+        QCOMPARE(objects->ListIndex(), 6);
+        QCOMPARE(e.Window->workingSet().CurObject, 7);
+        QCOMPARE(e.List("AniLst")->count(), CountAnimations(set.WadData, 6));
+        QVERIFY(e.Window->workingSet().AnimsLoaded);
+    }
+
+    // While the write-back yields nothing but ObjLst reacts; afterwards every control has its
+    // own state back.
+    void otherControlsHeldOffDuringWriteBack() {
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        e.SelectObject(0);
+        e.SelectAnimation(1);
+        bool checked = false;
+        e.Fake.OnYield = [&] {
+            if (checked) return;
+            checked = true;
+            QVERIFY(e.List("ObjLst")->isEnabled());
+            for (const char* name : {"AniLst", "AniUp", "AniDown", "StateID", "AniID", "UpdateID",
+                                     "SndLst", "TB_Button1", "TB_Button2"}) {
+                QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
+            }
+            for (const char* name :
+                 {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit", "Mnu_Help_About"}) {
+                QVERIFY2(!e.Get<QAction>(name)->isEnabled(), name);
+            }
+            // Try them all the same.
+            e.Click("AniUp");
+            e.Click("UpdateID");
+            QTest::mouseClick(e.Get<QToolButton>("TB_Button1"), Qt::LeftButton);
+            e.Get<QAction>("Mnu_File_SaveAs")->trigger();
+            QTest::keySequence(e.Window.get(), QKeySequence("Ctrl+O"));
+            e.List("AniLst")->setCurrentRow(0);
+        };
+        e.Fake.Dialogs.clear();
+        e.SelectObject(1);
+        QVERIFY(checked);
+        QVERIFY(e.Fake.Dialogs.isEmpty());
+        QCOMPARE(e.Fake.Beeps, 0);
+        // The stored order is the one from before the write-back started.
+        QCOMPARE(e.Window->objectSet().WadData.Animations[0].StateID(), int16_t{1});
+        QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{2});
+
+        for (const char* name : {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID",
+                                 "SndLst", "TB_Button1", "TB_Button2"}) {
+            QVERIFY2(e.Get<QWidget>(name)->isEnabled(), name);
+        }
+        for (const char* name : {"StateID", "Export", "Import", "Command1"}) {
+            QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
+        }
+        QVERIFY(!e.Get<QAction>("Mnu_File_Save")->isEnabled());
+        QVERIFY(e.Get<QAction>("Mnu_File_Open")->isEnabled());
+        QVERIFY(e.Get<QAction>("Mnu_Help_About")->isEnabled());
+    }
+
+    // The lists start with no line selected and select only when the user or a handler does:
+    // focus and filling select nothing.
+    void listsSelectNothingOnTheirOwn() {
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        e.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
+        ListBox* objects = e.List("ObjLst");
+        ListBox* anims = e.List("AniLst");
+        QCOMPARE(objects->ListIndex(), -1);
+        objects->setFocus(Qt::TabFocusReason);
+        QVERIFY(objects->hasFocus());
+        QCOMPARE(objects->ListIndex(), -1);
+        QCOMPARE(e.Window->workingSet().CurObject, 0);
+        QCOMPARE(anims->count(), 0);
+
+        // The first arrow key selects the first line.
+        QTest::keyClick(objects, Qt::Key_Down);
+        QCOMPARE(objects->ListIndex(), 0);
+        QCOMPARE(e.Window->workingSet().CurObject, 1);
+        QCOMPARE(anims->count(), 3);
+        QCOMPARE(anims->ListIndex(), -1);
+
+        anims->setFocus(Qt::TabFocusReason);
+        QVERIFY(anims->hasFocus());
+        QCOMPARE(anims->ListIndex(), -1);
+        QVERIFY(!e.Get<QLineEdit>("StateID")->isEnabled());
+        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("0"));
+
+        // Arrow keys move the selection and run the handler.
+        QTest::keyClick(anims, Qt::Key_Down);
+        QCOMPARE(anims->ListIndex(), 0);
+        QTest::keyClick(anims, Qt::Key_Down);
+        QCOMPARE(anims->ListIndex(), 1);
+        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
+        QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
+    }
+
+    // The user cannot take the selection away (Ctrl+click, Ctrl+Space), as in a plain list box.
+    void selectionCannotBeCleared() {
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        ListBox* objects = e.List("ObjLst");
+        e.SelectObject(1);
+        const QRect line = objects->visualItemRect(objects->item(1));
+        QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::ControlModifier, line.center());
+        QCOMPARE(objects->ListIndex(), 1);
+        QTest::keyClick(objects, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(objects->ListIndex(), 1);
+        QCOMPARE(e.Window->workingSet().CurObject, 2);
+        // A plain click on another line selects it.
+        QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          objects->visualItemRect(objects->item(0)).center());
+        QCOMPARE(objects->ListIndex(), 0);
+        QCOMPARE(e.Window->workingSet().CurObject, 1);
+    }
+
+    // Selecting an object refreshes the sound list and disables the StateID box, whose text
+    // stays, as does the AniID text.
+    void selectionResetsTheAnimationSide() {
+        Editor e(WriteShape(SevenMoveables(), dir_->path(), "s"));
+        e.SelectObject(0);
+        e.SelectAnimation(1);
+        const QString stateID = e.Get<QLineEdit>("StateID")->text();
+        QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
+        e.SelectObject(3);
+        QVERIFY(!e.Get<QLineEdit>("StateID")->isEnabled());
+        QCOMPARE(e.Get<QLineEdit>("StateID")->text(), stateID);
+        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
+        QCOMPARE(e.List("AniLst")->ListIndex(), -1);
+        for (const QString& line : Lines(e.List("SndLst"))) {
+            QVERIFY2(line.startsWith("SoundID "), qPrintable(line));
+        }
+    }
+
+    // Unknown commands and out-of-range sound IDs: at most one box of each kind per selection,
+    // and the program goes on.
+    void scanReportsOneBoxPerKind() {
+        ObjectSet set = SetWithStateIDs({1, 2});
+        WadObjectSet& wad = set.WadData;
+        // Animation 0: opcodes 7 and 9 (unknown), a sound command with ID 400.
+        // Animation 1: opcode -1 (unknown), a sound command with ID 34, one with ID 500.
+        wad.AnimCommands = {7, 9, 5, 0, 400, -1, 5, 0, 34, 5, 0, 500};
+        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
+        wad.Animations[0].SetAnimCommandOffset(0);
+        wad.Animations[0].SetNumAnimCommands(3);
+        wad.Animations[1].SetAnimCommandOffset(5);
+        wad.Animations[1].SetNumAnimCommands(3);
+        Editor e(WriteSet(set, dir_->path(), "s"));
+        e.SelectObject(0);
+        QCOMPARE(e.Fake.Messages.size(), 2);
+        QVERIFY2(e.Fake.Messages[0].Text.startsWith("Unknown AnimCommand - 7"),
+                 qPrintable(e.Fake.Messages[0].Text));
+        QCOMPARE(e.Fake.Messages[0].Title, QString("Tessivane"));
+        QVERIFY2(e.Fake.Messages[1].Text.startsWith("Unknown SoundID found in AnimCommands!"),
+                 qPrintable(e.Fake.Messages[1].Text));
+        QCOMPARE(e.Fake.Messages[1].Title, QString("Error"));
+        QCOMPARE(e.List("AniLst")->count(), 2);
+        QCOMPARE(e.List("SndLst")->count(), 1);
+        QCOMPARE(e.List("SndLst")->item(0)->text(),
+                 QString("SoundID %1").arg(e.Window->sampleToInfo()[34]));
+
+        // The program goes on; the next selection of the same object reports again.
+        e.SelectObject(1);
+        QCOMPARE(e.Fake.Messages.size(), 2);
+        e.SelectObject(0);
+        QCOMPARE(e.Fake.Messages.size(), 4);
+    }
+
+    // A moveable whose animations are all without commands shows no box.
+    void noCommandsNoBoxes() {
+        Editor e(WriteSet(SetWithStateIDs({1, 2}), dir_->path(), "s"));
+        e.SelectObject(0);
+        e.SelectObject(1);
+        QVERIFY(e.Fake.Messages.isEmpty());
+        QCOMPARE(e.List("SndLst")->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestObjectSelection)
+#include "test_object_selection.moc"
