@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "model/numbers.h"
 #include "output.h"
 #include "text.h"
 
@@ -14,21 +13,20 @@ struct Finding {
     std::string Text;
 };
 
-struct WordRange {
-    int64_t First = 0;
-    int64_t Count = 0;
-};
-
-// Keyframe words of animation a as the extraction computes them: from its halved byte offset to
-// the next animation's (or to the end of Keyframes for the last one), ties to even. The
-// extraction clips this range to Keyframes; the check needs it as the offsets give it.
-WordRange KeyframeWordRange(const WadObjectSet& wad, int32_t a, int32_t records) {
-    const auto half = [&](int32_t i) {
-        return static_cast<double>(wad.Animations[static_cast<size_t>(i)].KeyframeOffset()) / 2.0;
-    };
-    const double end = a + 1 < records ? half(a + 1) : static_cast<double>(wad.NumKeyframeWords);
-    return {static_cast<int64_t>(RoundHalfEven(half(a))),
-            static_cast<int64_t>(RoundHalfEven(end - half(a)))};
+// The set with one spare keyframe word before and one after Keyframes, and every KeyframeOffset
+// moved past the first: the extraction then finds each animation's words one word further on
+// and can hold one word more at either end. An animation of which it holds more words than of
+// the real set has words outside Keyframes there; the extraction stays the one judge of where
+// an animation's words lie. (Offsets within 2 bytes of the largest int32 wrap; such offsets
+// lie outside any Keyframes anyway.)
+WadObjectSet WithSpareKeyframeWords(const WadObjectSet& wad) {
+    WadObjectSet spare = wad;
+    spare.Keyframes.insert(spare.Keyframes.begin(), 0);
+    spare.Keyframes.push_back(0);
+    spare.NumKeyframeWords = static_cast<int32_t>(static_cast<uint32_t>(wad.NumKeyframeWords) + 1);
+    for (WadAnimation& a : spare.Animations)
+        a.SetKeyframeOffset(static_cast<int32_t>(static_cast<uint32_t>(a.KeyframeOffset()) + 2));
+    return spare;
 }
 
 std::string MoveableName(const WadObjectSet& wad, int32_t m) {
@@ -36,32 +34,27 @@ std::string MoveableName(const WadObjectSet& wad, int32_t m) {
            std::to_string(wad.Moveables[static_cast<size_t>(m)].ObjectID()) + ")";
 }
 
-void CheckKeyframes(const WadObjectSet& wad, int32_t m, const AnimRun& run,
-                    std::vector<Finding>& findings) {
-    const auto records = static_cast<int32_t>(
-        std::min<int64_t>(wad.NumAnimations, static_cast<int64_t>(wad.Animations.size())));
-    const int64_t words = wad.NumKeyframeWords;
-    for (int32_t i = 0; i < run.Count; ++i) {
-        const int32_t a = run.First + i;
-        const WordRange r = KeyframeWordRange(wad, a, records);
-        const std::string where = MoveableName(wad, m) + ", animation " + std::to_string(i) +
-                                  " (index " + std::to_string(a) + "): ";
-        if (r.Count < 0) {
-            findings.push_back({"keyframes-outside", m, i,
-                                where + "its keyframe word count comes out negative (" +
-                                    std::to_string(r.Count) + ")"});
-        } else if (r.Count > 0 && (r.First < 0 || r.First + r.Count > words)) {
-            findings.push_back({"keyframes-outside", m, i,
-                                where + "keyframe words " + std::to_string(r.First) + " to " +
-                                    std::to_string(r.First + r.Count - 1) +
-                                    " lie outside Keyframes (" + std::to_string(words) +
-                                    " words)"});
-        }
+void CheckKeyframes(const WadObjectSet& wad, const WadObjectSet& spare, int32_t m,
+                    const WorkingSet& ws, std::vector<Finding>& findings) {
+    WorkingSet spareWs;
+    LoadAnimations(spareWs, spare, m, SampleToInfoTable{}, SoundNameTable{});
+    for (int32_t i = 0; i < ws.NumWorkAnims && i < spareWs.NumWorkAnims; ++i) {
+        const WorkAnimation& w = ws.WorkAnims[static_cast<size_t>(i)];
+        if (spareWs.WorkAnims[static_cast<size_t>(i)].KeyframeWordCount == w.KeyframeWordCount)
+            continue;
+        const int32_t a = MoveableAnimRun(wad, m).First + i;
+        findings.push_back(
+            {"keyframes-outside", m, i,
+             MoveableName(wad, m) + ", animation " + std::to_string(i) + " (index " +
+                 std::to_string(a) + "): keyframe words lie outside Keyframes (KeyframeOffset " +
+                 std::to_string(w.Animation.KeyframeOffset()) + ", NumKeyframeWords " +
+                 std::to_string(wad.NumKeyframeWords) + ")"});
     }
 }
 
-void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
-                   const SoundNameTable& soundNames, int32_t m, std::vector<Finding>& findings) {
+void CheckMoveable(const ObjectSet& set, const WadObjectSet& spare,
+                   const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
+                   int32_t m, std::vector<Finding>& findings) {
     const WadObjectSet& wad = set.WadData;
     const int32_t count = CountAnimations(wad, m);
     const AnimRun run = MoveableAnimRun(wad, m);
@@ -75,10 +68,9 @@ void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
                                 " of its " + std::to_string(count) +
                                 " animations lie outside the animation table"});
     }
-    CheckKeyframes(wad, m, run, findings);
-
     WorkingSet ws;
     const LoadResult loaded = LoadAnimations(ws, wad, m, sampleToInfo, soundNames);
+    CheckKeyframes(wad, spare, m, ws, findings);
     const std::string commands = UnknownCommandMessage(loaded.Report);
     if (!commands.empty())
         findings.push_back(
@@ -107,9 +99,10 @@ int RunCheck(const CommandLine& cl) {
     LoadInputs(cl, false, cat, s);
 
     std::vector<Finding> findings;
+    const WadObjectSet spare = WithSpareKeyframeWords(s.Set.WadData);
     const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
     for (int32_t m = 0; m < moveables; ++m)
-        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, findings);
+        CheckMoveable(s.Set, spare, s.SampleToInfo, cat.SoundNames, m, findings);
     CheckMemberNames(s.Set, findings);
 
     std::vector<Record> records;

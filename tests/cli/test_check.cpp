@@ -46,14 +46,25 @@ std::vector<CheckCase> CheckCases() {
              return m;
          },
          "negative-animation-count", "its animation count comes out negative (-2)"},
-        {"keyframe words past the end",
+        {"keyframe words before the start",
          [](ObjectSet& s) {
              WadObjectSet& wad = s.WadData;
              const int32_t m = MoveableWith(wad, 2);
-             const int32_t a = MoveableAnimRun(wad, m).First;
-             wad.Animations[static_cast<size_t>(a) + 1].SetKeyframeOffset(
-                 2 * (wad.NumKeyframeWords + 10));
+             wad.Animations[static_cast<size_t>(MoveableAnimRun(wad, m).First)].SetKeyframeOffset(
+                 -20);
              return m;
+         },
+         "keyframes-outside", "keyframe words lie outside Keyframes (KeyframeOffset -20, "},
+        {"keyframe words past the end",
+         [](ObjectSet& s) {
+             // The last record starts past Keyframes, so the one before it ends there too.
+             WadObjectSet& wad = s.WadData;
+             const int32_t last = wad.NumAnimations - 1;
+             wad.Animations[static_cast<size_t>(last)].SetKeyframeOffset(
+                 2 * (wad.NumKeyframeWords + 10));
+             return FindMoveable(wad, [&](int32_t, const AnimRun& run) {
+                 return run.First <= last - 1 && last - 1 < run.First + run.Count;
+             });
          },
          "keyframes-outside", "lie outside Keyframes"},
         {"an unknown opcode",
@@ -126,10 +137,10 @@ TEST_F(CliTest, CheckReportsMemberNamesThatDifferInCase) {
                            ": its name differs in case from " + (Dir / "set.wad").string() + "\n");
 }
 
-// An import makes the write-back append the moveable's keyframe words at the end of Keyframes.
-// When other animations follow in the table, the moveable's last animation then ends at the
-// next animation's older offset, and check says so.
-TEST_F(CliTest, CheckSeesKeyframesMovedByAnImport) {
+// An import makes the write-back append the moveable's keyframe words at the end of Keyframes,
+// so offsets no longer grow in record order; the extraction follows the words to their new
+// place, and check must not take that for a fault.
+TEST_F(CliTest, CheckAcceptsKeyframesMovedByAnImport) {
     const ObjectSet generated = GenerateObjectSet(CheckShape());
     const std::string set = WriteSet(generated, "set");
     const int32_t m = MoveableWith(generated.WadData, 2);
@@ -143,9 +154,9 @@ TEST_F(CliTest, CheckSeesKeyframesMovedByAnImport) {
               0);
     const CliRun check = Run({"check", (Dir / "out.was").string()});
     EXPECT_EQ(check.Status, 0);
-    EXPECT_NE(check.Out.find("animation " + std::to_string(run.Count - 1) + " (index " +
-                             std::to_string(run.First + run.Count - 1) +
-                             "): its keyframe word count comes out negative"),
-              std::string::npos)
-        << check.Out;
+    EXPECT_EQ(check.Out, "");
+    for (int32_t k = 0; k < static_cast<int32_t>(generated.WadData.Moveables.size()); ++k)
+        EXPECT_EQ(Run({"anims", set, std::to_string(k)}).Out,
+                  Run({"anims", (Dir / "out.was").string(), std::to_string(k)}).Out)
+            << "moveable " << k;
 }
