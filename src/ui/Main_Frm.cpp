@@ -51,6 +51,7 @@ ListBox* MakeList(QWidget* parent, const char* name, const QRect& r) {
     ListBox* list = Place(new ListBox(parent), name, r);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
 }
 
@@ -125,8 +126,11 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    // The controls are laid out for a small 8-point face; a slightly narrowed one keeps the
+    // longest list lines ("Animation 1234 - StateID-123") inside their lists.
     QFont small = font();
     small.setPointSize(8);
+    small.setStretch(90);
     setFont(small);
 
     FM.Filter = QLatin1String("WAS files (*.was)|*.was");
@@ -204,6 +208,7 @@ void Main_Frm::CreateControls() {
     AniDown = MakeButton(Frame2, "AniDown", "Down", Twips(2760, 720, 855, 375));
     Label1 =
         Place(new QLabel(QLatin1String("StateID:"), Frame2), "Label1", Twips(2760, 1200, 585, 195));
+    Label1->adjustSize();  // the label sizes itself to its text
     StateID = MakeTextBox(Frame2, "StateID", "0", Twips(2760, 1440, 855, 285));
     StateID->setEnabled(false);
     Export = MakeButton(Frame2, "Export", "Export", Twips(2760, 1800, 975, 375));

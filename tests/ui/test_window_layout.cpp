@@ -92,7 +92,13 @@ class TestWindowLayout : public QObject {
         const QWidget* w = e.Get<QWidget>(QTest::currentDataTag());
         QVERIFY(w);
         QCOMPARE(w->parentWidget()->objectName(), parent);
-        QCOMPARE(w->geometry(), geometry);
+        if (qobject_cast<const QLabel*>(w)) {
+            // A label sizes itself to its text.
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QCOMPARE(w->size(), w->sizeHint());
+        } else {
+            QCOMPARE(w->geometry(), geometry);
+        }
         QCOMPARE(Caption(w), caption);
         QCOMPARE(w->isEnabled(), enabled);
         QVERIFY(w->isVisible());
