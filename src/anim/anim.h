@@ -105,7 +105,11 @@ const WorkAnimation* WorkAnimAt(const WorkingSet& ws, int32_t p);
 // SignSlot(StateID). Empty when p names no working animation.
 std::string AnimListLine(const WorkingSet& ws, int32_t position);
 
-// Extracts moveable m's animations into ws and scans their commands.
+// Extracts moveable m's animations into ws and scans their commands. Sets AnimsLoaded, CurObject
+// (m + 1; 0 for an m outside the set), NumWorkAnims and SoundSeen (all -1). Without animations
+// (or a negative count) NumWorkAnims is 0 and WorkAnims, AnimOrder and KeyframesChanged keep
+// what they held. Each KeyframeWordCount equals the words copied: words outside Keyframes are
+// left out, a negative count holds none.
 LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
                           const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames);
 
@@ -114,6 +118,10 @@ LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
 void ScanAnimCommands(WorkingSet& ws, const WadObjectSet& set, int32_t i,
                       const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                       LoadResult& result);
+// The walk itself, over the commands of one animation record of set.
+void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation& a,
+                    const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
+                    LoadResult& result);
 
 // Progress text for position i of n: " 49%".
 std::string ProgressText(int32_t i, int32_t n);
@@ -122,7 +130,11 @@ std::string ProgressText(int32_t i, int32_t n);
 // lets the event loop run.
 using StoreProgress = std::function<void(const std::string& caption)>;
 
-// Writes the working set back into set in list order (see the write-back rules).
+// Writes the working set back over the selected moveable's records in list order; after an
+// import (KeyframesChanged) appends every animation's words and points its record at them.
+// Reports progress once per stored animation. Leaves CurObject decremented (the moveable index),
+// as the extraction that follows sets it anew; where the working set stays selected (Save As,
+// the command-line tool) use StorePendingAnimations.
 void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress);
 
 // Stores the working set and leaves it consistent with set, so that storing it again (at Save
@@ -131,8 +143,9 @@ void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& pro
 // KeyframesChanged is cleared. CurObject keeps naming the selected moveable.
 void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress);
 
-// Appends w's keyframe words to set.Keyframes; returns the byte offset where they begin
-// (the old NumKeyframeWords x 2). A KeyframeWordCount of 0 or less appends nothing.
+// Appends w's keyframe words to set.Keyframes as one block and updates NumKeyframeWords;
+// returns the byte offset where they begin (the old word count x 2). Appends only the words w
+// holds, so a KeyframeWordCount of 0 or less appends nothing.
 int32_t AppendKeyframes(WadObjectSet& set, const WorkAnimation& w);
 
 // Transfer file (.trl): KeyframeWordCount, FrameCount, the words, the 40-byte record;

@@ -72,7 +72,13 @@ void ScanAnimCommands(WorkingSet& ws, const WadObjectSet& set, int32_t i,
                       LoadResult& result) {
     const AnimRun run = MoveableAnimRun(set, ws.CurObject - 1);
     if (i < 0 || i >= run.Count) return;
-    const WadAnimation& a = set.Animations[static_cast<size_t>(run.First + i)];
+    ScanCommandsOf(ws, set, set.Animations[static_cast<size_t>(run.First + i)], sampleToInfo,
+                   soundNames, result);
+}
+
+void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation& a,
+                    const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
+                    LoadResult& result) {
     const int16_t numCommands = a.NumAnimCommands();
     if (numCommands == 0) return;
 

@@ -4,14 +4,6 @@
 
 namespace {
 
-size_t WordsToAppend(const WorkingSet& ws, int32_t positions) {
-    size_t total = 0;
-    for (int32_t i = 0; i < positions; ++i) {
-        if (const WorkAnimation* w = WorkAnimAt(ws, i)) total += KeyframeWordsHeld(*w);
-    }
-    return total;
-}
-
 // Copies the working animations, in list order, over moveable m's animation records. With
 // adoptOffsets each working record also takes the KeyframeOffset its words were given, so the
 // working set matches the object set afterwards.
@@ -21,7 +13,6 @@ void WriteBack(WorkingSet& ws, WadObjectSet& set, int32_t m, const StoreProgress
     const int32_t n = ws.NumWorkAnims;
     const int32_t positions = std::min(n, run.Count);
     const bool append = ws.KeyframesChanged;
-    if (append) set.Keyframes.reserve(set.Keyframes.size() + WordsToAppend(ws, positions));
     for (int32_t i = 0; i < positions; ++i) {
         // The progress callback lets events run; re-check what they may have changed.
         const auto a = static_cast<size_t>(run.First) + static_cast<size_t>(i);

@@ -1,17 +1,35 @@
+#include <charconv>
 #include <cmath>
 
 #include "anim/anim.h"
 
-std::string SignSlot(int64_t n) {
-    return (n >= 0 ? " " : "") + std::to_string(n);
+namespace {
+
+constexpr size_t kSignSlotRoom = 24;  // a blank or "-" and up to 20 digits
+
+// Writes n in sign-slot form at out; returns the end of the text.
+char* PutSignSlot(char* out, int64_t n) {
+    if (n >= 0) *out++ = ' ';
+    return std::to_chars(out, out + kSignSlotRoom - 1, n).ptr;
 }
 
+}  // namespace
+
+std::string SignSlot(int64_t n) {
+    char text[kSignSlotRoom];
+    return std::string(text, PutSignSlot(text, n));
+}
+
+// Built without temporaries: the write-back makes one per stored animation.
 std::string ProgressText(int32_t i, int32_t n) {
-    if (n <= 0) return SignSlot(0) + "%";
     // The quotient and the product are taken in double precision before rounding down, so that
     // 97 of 194 shows 49.
-    const double percent = std::floor(static_cast<double>(i) * (100.0 / static_cast<double>(n)));
-    return SignSlot(static_cast<int64_t>(percent)) + "%";
+    const double percent =
+        n <= 0 ? 0.0 : std::floor(static_cast<double>(i) * (100.0 / static_cast<double>(n)));
+    char text[kSignSlotRoom + 1];
+    char* end = PutSignSlot(text, static_cast<int64_t>(percent));
+    *end++ = '%';
+    return std::string(text, end);
 }
 
 const WorkAnimation* WorkAnimAt(const WorkingSet& ws, int32_t p) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "test_anim_fixtures.h"
 
 using animtest::Load;
@@ -44,6 +48,9 @@ TEST(LoadAnimations, KeyframeWordCountsFromHalvedOffsets) {
         {"next offset lower", {400, 300}, 1000, 0, 800, 200},
         {"last offset below others", {400, 300}, 1000, 1, 50, 150},
         {"nearest offset above, not the next", {100, 900, 300}, 1000, 0, 100, 50},
+        {"offsets all going down", {500, 400, 300, 200, 100}, 1000, 2, 50, 150},
+        {"offsets all going down, last", {500, 400, 300, 200, 100}, 1000, 4, 50, 50},
+        {"offsets all going down, first", {500, 400, 300, 200, 100}, 1000, 0, 750, 250},
     };
     for (const KeyframeCase& c : cases) {
         const auto n = static_cast<int32_t>(c.Offsets.size());
@@ -55,6 +62,44 @@ TEST(LoadAnimations, KeyframeWordCountsFromHalvedOffsets) {
         const WorkAnimation& w = ws.WorkAnims[static_cast<size_t>(c.Animation)];
         EXPECT_EQ(w.KeyframeWordCount, c.ExpectedCount) << c.Name;
         EXPECT_EQ(w.KeyframeWords, WordsFrom(c.ExpectedFirstWord, c.ExpectedCount)) << c.Name;
+    }
+}
+
+// The same rule, the slow way: the next record's offset when it is not below the animation's
+// own, the nearest offset above it among all records, and the end of Keyframes, whichever is
+// lowest; halves rounded to even; words outside Keyframes dropped.
+int32_t ReferenceCount(const std::vector<int32_t>& offsets, int32_t words, size_t a) {
+    const bool grows = std::is_sorted(offsets.begin(), offsets.end());
+    const int64_t own = offsets[a];
+    int64_t end = 2 * static_cast<int64_t>(words);
+    if (a + 1 < offsets.size() && (grows || offsets[a + 1] >= own)) end = offsets[a + 1];
+    for (int32_t o : offsets) {
+        if (o > own) end = std::min<int64_t>(end, o);
+    }
+    const auto half = [](int64_t bytes) {
+        return static_cast<int64_t>(std::nearbyint(static_cast<double>(bytes) / 2.0));
+    };
+    const int64_t first = half(own);
+    const int64_t last = std::min<int64_t>(first + half(end - own), words);
+    return static_cast<int32_t>(std::max<int64_t>(last - std::max<int64_t>(first, 0), 0));
+}
+
+TEST(LoadAnimations, KeyframeCountsMatchTheRuleForShuffledOffsets) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const auto n = static_cast<int32_t>(2 + random() % 12);
+        std::vector<int32_t> offsets;
+        for (int32_t a = 0; a < n; ++a)
+            offsets.push_back(static_cast<int32_t>(random() % 400) - 20);
+        if (round % 3 == 0) std::sort(offsets.begin(), offsets.end());
+        WadObjectSet set = MakeSet({0}, n);
+        SetKeyframes(set, 180, offsets);
+        WorkingSet ws;
+        Load(ws, set, 0);
+        for (size_t a = 0; a < offsets.size(); ++a) {
+            ASSERT_EQ(ws.WorkAnims[a].KeyframeWordCount, ReferenceCount(offsets, 180, a))
+                << "round " << round << ", animation " << a;
+        }
     }
 }
 
