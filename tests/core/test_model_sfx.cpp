@@ -112,7 +112,7 @@ TEST(SfxMalformed, BadCountsFail) {
          kErrorTruncated},
     };
     for (const Case& c : cases) {
-        const Field& count = FieldNamed(fields, c.Count);
+        const Field count = FieldNamed(fields, c.Count);
         SfxSoundSet s;
         FileError err;
         EXPECT_FALSE(ParseSFX(SpanOf(WithI32At(image, count.Offset, c.Value)), s, err))

@@ -211,7 +211,7 @@ inline std::vector<Field> SfxLayout(const SfxSoundSet& s) {
     return b.Fields;
 }
 
-inline const Field& FieldNamed(const std::vector<Field>& fields, const std::string& name) {
+inline Field FieldNamed(const std::vector<Field>& fields, const std::string& name) {
     for (const Field& f : fields) {
         if (f.Name == name) return f;
     }
@@ -224,7 +224,7 @@ inline Bytes WithI32At(Bytes image, size_t offset, int32_t v) {
 }
 
 // The field that follows a count: the section it counts.
-inline const Field& SectionAfter(const std::vector<Field>& fields, const Field& count) {
+inline Field SectionAfter(const std::vector<Field>& fields, const Field& count) {
     for (size_t i = 0; i + 1 < fields.size(); ++i) {
         if (fields[i].Name == count.Name) return fields[i + 1];
     }

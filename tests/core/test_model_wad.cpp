@@ -203,7 +203,7 @@ TEST_P(WadBadCount, FailsNamingTheCountOrSection) {
         FileError err;
         ASSERT_FALSE(ParseWAD(SpanOf(bad), s, err)) << count.Name << " = " << value;
 
-        const Field& section = SectionAfter(fields, count);
+        const Field section = SectionAfter(fields, count);
         if (count.Name == "NumMeshWords" && value > kMaxI32 / 2) {
             EXPECT_EQ(err.Number, kErrorCountTooLarge);
             EXPECT_NE(err.Description.find(count.Name), std::string::npos) << err.Description;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, WadBadCount, testing::ValuesIn(kCountCases),
 TEST(WadStatics, PositiveCountLargerThanWhatRemainsFails) {
     const WadObjectSet full = FullWad();
     const Bytes image = WadImage(full);
-    const Field& count = FieldNamed(WadLayout(full), "NumStatics");
+    const Field count = FieldNamed(WadLayout(full), "NumStatics");
     for (const int32_t n : {full.NumStatics + 1, kMaxI32}) {
         WadObjectSet s;
         FileError err;
