@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "test_anim_fixtures.h"
+
+using animtest::CatalogueSoundNames;
+
+namespace {
+
+// Sets whose counts, indexes and offsets point anywhere, arrays of other lengths than their
+// counts included: every operation must stay inside the arrays (run under the sanitizers).
+WadObjectSet HostileSet(std::mt19937& random) {
+    const auto pick = [&random](int lo, int hi) {
+        return static_cast<int32_t>(
+            lo + static_cast<int64_t>(random() % static_cast<uint32_t>(hi - lo + 1)));
+    };
+    WadObjectSet set;
+    set.Animations.resize(static_cast<size_t>(pick(0, 12)));
+    set.NumAnimations = static_cast<int32_t>(set.Animations.size()) + pick(-3, 3);
+    for (WadAnimation& a : set.Animations) {
+        for (uint8_t& b : a.Bytes) b = static_cast<uint8_t>(random());
+        a.SetKeyframeOffset(pick(-40, 200));
+        a.SetNumAnimCommands(static_cast<int16_t>(pick(-2, 6)));
+        a.SetAnimCommandOffset(static_cast<int16_t>(pick(-3, 30)));
+    }
+    set.Keyframes.resize(static_cast<size_t>(pick(0, 90)));
+    set.NumKeyframeWords = static_cast<int32_t>(set.Keyframes.size()) + pick(-5, 5);
+    set.AnimCommands.resize(static_cast<size_t>(pick(0, 30)));
+    for (int16_t& w : set.AnimCommands) w = static_cast<int16_t>(pick(-2, 30) == 5 ? 5 : random());
+    set.NumAnimCommandWords = static_cast<int32_t>(set.AnimCommands.size()) + pick(-4, 4);
+    set.Moveables.resize(static_cast<size_t>(pick(0, 6)));
+    for (WadMoveable& m : set.Moveables) m.SetAnimIndex(static_cast<int16_t>(pick(-3, 14)));
+    set.NumMoveables = static_cast<int32_t>(set.Moveables.size()) + pick(-2, 2);
+    return set;
+}
+
+TEST(AnimHostileSet, EveryOperationStaysInside) {
+    std::mt19937 random(11);
+    SampleToInfoTable sampleToInfo{};
+    for (int32_t& v : sampleToInfo) v = static_cast<int32_t>(random() % 800) - 200;
+    const SoundNameTable names = CatalogueSoundNames();
+    for (int round = 0; round < 2000; ++round) {
+        WadObjectSet set = HostileSet(random);
+        WorkingSet ws;
+        for (int32_t m = -1; m <= set.NumMoveables + 1; ++m) {
+            LoadAnimations(ws, set, m, sampleToInfo, names);
+            for (int32_t p = 0; p < ws.NumWorkAnims; ++p) {
+                const WorkAnimation* w = WorkAnimAt(ws, p);
+                ASSERT_NE(w, nullptr);
+                ASSERT_EQ(static_cast<size_t>(w->KeyframeWordCount), w->KeyframeWords.size());
+            }
+            if (ws.NumWorkAnims > 1) std::swap(ws.AnimOrder[0], ws.AnimOrder[1]);
+            ws.KeyframesChanged = random() % 2 == 0;
+            StorePendingAnimations(ws, set, nullptr);
+            StoreAnimations(ws, set, nullptr);
+        }
+    }
+}
+
+}  // namespace
