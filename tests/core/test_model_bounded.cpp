@@ -124,13 +124,16 @@ TEST(BoundedReading, TheLargestCountInAnySectionAllocatesNoMoreThanTheFileHolds)
     shape.TextureRows = 2;
     const WadObjectSet full = GenerateObjectSet(shape).WadData;
     const Bytes image = WadImage(full);
-    for (const Field& f : WadLayout(full)) {
-        if (!f.IsCount) continue;
-        bool parsed = true;
-        const size_t total =
-            AllocatedByParse<WadObjectSet>(WithI32At(image, f.Offset, kMaxI32), ParseWAD, parsed);
-        EXPECT_LE(total, 2 * image.size() + kSlack) << f.Name;
-        EXPECT_FALSE(parsed) << f.Name;
+    // Half the largest count passes the check on twice NumMeshWords and must still be refused.
+    for (const int32_t count : {kMaxI32, kMaxI32 / 2}) {
+        for (const Field& f : WadLayout(full)) {
+            if (!f.IsCount) continue;
+            bool parsed = true;
+            const size_t total =
+                AllocatedByParse<WadObjectSet>(WithI32At(image, f.Offset, count), ParseWAD, parsed);
+            EXPECT_LE(total, 2 * image.size() + kSlack) << f.Name << " = " << count;
+            EXPECT_FALSE(parsed) << f.Name << " = " << count;
+        }
     }
 
     const SfxSoundSet sfx = GenerateObjectSet(shape).SfxData;
