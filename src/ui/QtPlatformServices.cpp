@@ -48,8 +48,10 @@ QString QtPlatformServices::OpenFileDialog(const FileDialog& dialog) {
 }
 
 QString QtPlatformServices::SaveFileDialog(const FileDialog& dialog) {
+    // Like the common dialog without its overwrite flag: an existing file is not asked about.
     return QFileDialog::getSaveFileName(DialogParent(), QString(), StartPath(dialog),
-                                        QtFileFilter(dialog.Filter));
+                                        QtFileFilter(dialog.Filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void QtPlatformServices::Beep() {
