@@ -96,3 +96,13 @@ void Editor::SelectAnimation(int row) {
 void Editor::Click(const char* button) {
     QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
 }
+
+QString WindowTest::Path(const QString& name) const {
+    return QDir(dir_->path()).filePath(name);
+}
+
+void WindowTest::init() {
+    config_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    UseTemporaryConfigFolder(config_->path());
+}

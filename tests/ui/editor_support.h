@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "generator/generator.h"
@@ -50,4 +51,18 @@ struct Editor {
     void SelectObject(int row);
     void SelectAnimation(int row);
     void Click(const char* button);
+};
+
+// The base of the window test classes: before each test function a fresh settings folder and a
+// fresh folder for the sets the test writes.
+class WindowTest : public QObject {
+    Q_OBJECT
+  protected:
+    QString Path(const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+  private slots:
+    void init();
 };

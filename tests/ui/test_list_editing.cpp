@@ -19,10 +19,8 @@ int16_t StoredStateID(const Editor& e, int position) {
 
 }  // namespace
 
-class TestListEditing : public QObject {
+class TestListEditing : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
-    std::unique_ptr<QTemporaryDir> dir_;
 
     // A window with moveable 0 selected; its animations have the StateIDs given.
     std::unique_ptr<Editor> Start(const std::vector<int16_t>& stateIDs) {
@@ -32,12 +30,6 @@ class TestListEditing : public QObject {
     }
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        UseTemporaryConfigFolder(config_->path());
-    }
-
     void linesAfterSelection() {
         auto e = Start({2, 3, -1, 12});
         QCOMPARE(Lines(e->List("AniLst")),

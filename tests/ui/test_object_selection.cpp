@@ -26,18 +26,10 @@ SetShape SevenMoveables() {
 
 }  // namespace
 
-class TestObjectSelection : public QObject {
+class TestObjectSelection : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
-    std::unique_ptr<QTemporaryDir> dir_;
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        UseTemporaryConfigFolder(config_->path());
-    }
-
     void selectionLoadsTheMoveable() {
         const ObjectSet set = GenerateObjectSet(SevenMoveables());
         Editor e(WriteSet(set, dir_->path(), "s"));

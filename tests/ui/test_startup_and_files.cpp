@@ -95,20 +95,10 @@ ObjectSet LoadFromDisk(const QString& wasPath) {
 
 }  // namespace
 
-class TestStartupAndFiles : public QObject {
+class TestStartupAndFiles : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
-    std::unique_ptr<QTemporaryDir> dir_;
-
-    QString Path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        UseTemporaryConfigFolder(config_->path());
-    }
-
     // Settings, catalogue, then the Open dialog, all before the window is first shown.
     void startupOpensBeforeTheWindowShows() {
         FakePlatformServices fake;
@@ -325,9 +315,15 @@ class TestStartupAndFiles : public QObject {
         QCOMPARE(e.Window->workingSet().CurObject, 0);
         QCOMPARE(e.Window->workingSet().AnimOrder, workBefore.AnimOrder);
 
-        // An edit to the stale list, then a selection in the new set: nothing reaches it.
+        // An edit to the stale list, then Save As and a selection in the new set: the stale
+        // working set reaches neither.
         e.Click("AniUp");
         const WadObjectSet loaded = e.Window->objectSet().WadData;
+        e.Fake.Answers << Path("b-copy.was");
+        e.Window->Mnu_File_SaveAs_Click();
+        for (const char* ext : kExtensions) {
+            QCOMPARE(FileBytes(Path(QString("b-copy.") + ext)), FileBytes(MemberPath(second, ext)));
+        }
         e.SelectObject(0);
         QVERIFY(e.Window->objectSet().WadData == loaded);
         QVERIFY(e.Fake.Messages.isEmpty());

@@ -23,12 +23,8 @@ bool SameAnimation(const WorkAnimation& a, const WorkAnimation& b) {
 
 }  // namespace
 
-class TestTransfer : public QObject {
+class TestTransfer : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
-    std::unique_ptr<QTemporaryDir> dir_;
-
-    QString Path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
 
     std::unique_ptr<Editor> Start() {
         auto e = std::make_unique<Editor>(WriteSet(SetWithStateIDs({5, 6, 7}), dir_->path(), "s"));
@@ -37,12 +33,6 @@ class TestTransfer : public QObject {
     }
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        dir_ = std::make_unique<QTemporaryDir>();
-        UseTemporaryConfigFolder(config_->path());
-    }
-
     void buttonsStayDisabled() {
         auto e = Start();
         e->SelectAnimation(1);

@@ -33,18 +33,10 @@ QString Caption(const QWidget* w) {
 
 }  // namespace
 
-class TestWindowLayout : public QObject {
+class TestWindowLayout : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
-    std::unique_ptr<QTemporaryDir> sets_;
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        sets_ = std::make_unique<QTemporaryDir>();
-        UseTemporaryConfigFolder(config_->path());
-    }
-
     void window() {
         Editor e;
         QCOMPARE(e.Window->windowTitle(), QString("Tessivane"));
@@ -182,7 +174,7 @@ class TestWindowLayout : public QObject {
     void toolbarButtons() {
         QFETCH(QString, button);
         QFETCH(bool, save);
-        Editor e(WriteShape(SetShape{}, sets_->path(), "a"));
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
         e.Fake.Dialogs.clear();
         QTest::mouseClick(e.Get<QToolButton>(qPrintable(button)), Qt::LeftButton);
         QCOMPARE(e.Fake.Dialogs.size(), 1);
@@ -210,7 +202,7 @@ class TestWindowLayout : public QObject {
         QFETCH(int, image);
         QFETCH(int, opens);
         QFETCH(int, saves);
-        Editor e(WriteShape(SetShape{}, sets_->path(), "a"));
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
         e.Fake.Dialogs.clear();
         e.Window->TB_ButtonClick(TBButton{index, image});
         int openCount = 0;
@@ -236,7 +228,7 @@ class TestWindowLayout : public QObject {
         QFETCH(QKeySequence, keys);
         QFETCH(int, opens);
         QFETCH(int, saves);
-        Editor e(WriteShape(SetShape{}, sets_->path(), "a"));
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
         e.Fake.Dialogs.clear();
         e.Window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
@@ -252,7 +244,7 @@ class TestWindowLayout : public QObject {
     }
 
     void quitAndAboutDoNothing() {
-        Editor e(WriteShape(SetShape{}, sets_->path(), "a"));
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
         const QStringList objects = Lines(e.List("ObjLst"));
         e.Fake.Dialogs.clear();
         e.Get<QAction>("Mnu_File_Quit")->trigger();
