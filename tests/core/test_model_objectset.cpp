@@ -254,29 +254,6 @@ INSTANTIATE_TEST_SUITE_P(Members, AllOrNothingLoad, testing::ValuesIn(BrokenMemb
                              return i.param.Name;
                          });
 
-TEST(SetLoad, EmptyCompanionsAndEmptySfxTablesLoadAndSaveBack) {
-    TempDir dir;
-    SetShape shape;
-    shape.CompanionBytes = 0;
-    shape.SoundInfos = 0;
-    shape.Samples = 0;
-    shape.SfxTrailingBytes = 12;
-    shape.StateChanges = 0;
-    shape.Dispatches = 0;
-    shape.CommandsPerAnim = 0;
-    const std::string name = WriteSet(dir, "empty", GenerateObjectSet(shape));
-    const std::vector<Bytes> original = SetFiles(dir, "empty");
-
-    ObjectSet set;
-    SampleToInfoTable table{};
-    SetError err;
-    ASSERT_TRUE(LoadObjectSet(name, set, table, err)) << err.Error.Description;
-    EXPECT_TRUE(set.WasData.empty());
-    EXPECT_TRUE(set.SamData.empty());
-    ASSERT_TRUE(SaveObjectSet(dir / "back.was", set, err)) << err.Error.Description;
-    EXPECT_EQ(SetFiles(dir, "back"), original);
-}
-
 // Sound infos with the given first samples and sample counts.
 SfxSoundSet InfosCovering(const std::vector<std::pair<int16_t, int>>& ranges) {
     SfxSoundSet sfx;

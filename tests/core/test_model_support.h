@@ -84,7 +84,7 @@ struct NamedShape {
 };
 
 // Generated sets of several shapes: the default, empty sections everywhere, no statics,
-// trailing bytes, many moveables, companions of one byte.
+// trailing bytes, many moveables, empty tables in a full set, companions of one byte.
 inline std::vector<NamedShape> Shapes() {
     std::vector<NamedShape> shapes;
     shapes.push_back({"Default", SetShape{}});
@@ -127,6 +127,19 @@ inline std::vector<NamedShape> Shapes() {
     many.Samples = 300;
     many.Statics = 40;
     shapes.push_back({"ManyMoveables", many});
+
+    // Like real sets: empty state change, dispatch and command sections, an .sfx without
+    // infos or samples but with bytes after them, empty companions.
+    SetShape likeReal;
+    likeReal.Seed = 4;
+    likeReal.StateChanges = 0;
+    likeReal.Dispatches = 0;
+    likeReal.CommandsPerAnim = 0;
+    likeReal.SoundInfos = 0;
+    likeReal.Samples = 0;
+    likeReal.SfxTrailingBytes = 12;
+    likeReal.CompanionBytes = 0;
+    shapes.push_back({"EmptyTablesInAFullSet", likeReal});
 
     SetShape tiny;
     tiny.Seed = 3;
