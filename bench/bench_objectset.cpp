@@ -146,6 +146,7 @@ BENCHMARK(BM_BlockCopyUnflushed)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // Keeps the real time per iteration of every run, for the ratios printed at the end.
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration) {
