@@ -76,18 +76,34 @@ void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count) {
     CopyToLE(src, dst, count);
 }
 
-const uint8_t* ByteReader::Take(size_t n, const char* section) {
+void WordsFromLE(int16_t* words, size_t count) {
+    if (!HostIsLittleEndian()) CopyFromLE(reinterpret_cast<const uint8_t*>(words), words, count);
+}
+void WordsFromLE(int32_t* words, size_t count) {
+    if (!HostIsLittleEndian()) CopyFromLE(reinterpret_cast<const uint8_t*>(words), words, count);
+}
+
+void ByteReader::ReadInto(void* dst, size_t n, const char* section) {
     if (n > Remaining()) throw ShortRead(section, pos_, n, Remaining());
-    const uint8_t* p = Here();
+    if (n == 0) return;
+    if (file_ == nullptr) {
+        std::memcpy(dst, data_.Data + pos_, n);
+    } else if (std::fread(dst, 1, n, file_) != n) {
+        // The file became shorter than it was when it was opened.
+        throw ShortRead(section, pos_, n, 0);
+    }
     pos_ += n;
-    return p;
 }
 
 int32_t ByteReader::ReadI32(const char* section) {
-    return GetI32(Take(4, section));
+    uint8_t b[4];
+    ReadInto(b, sizeof b, section);
+    return GetI32(b);
 }
 int16_t ByteReader::ReadI16(const char* section) {
-    return GetI16(Take(2, section));
+    uint8_t b[2];
+    ReadInto(b, sizeof b, section);
+    return GetI16(b);
 }
 
 int32_t ByteReader::ReadCount(const char* name) {
@@ -110,8 +126,10 @@ void ByteReader::Require(int64_t count, size_t elementSize, const char* section)
 }
 
 Bytes ByteReader::ReadBytes(size_t n, const char* section) {
-    const uint8_t* p = Take(n, section);
-    return Bytes(p, p + n);
+    Require(static_cast<int64_t>(n), 1, section);
+    Bytes out(n);
+    ReadInto(out.data(), n, section);
+    return out;
 }
 
 Bytes ByteReader::ReadRest() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -70,24 +71,29 @@ void CopyWordsFromLE(const uint8_t* src, int16_t* dst, size_t count);
 void CopyWordsFromLE(const uint8_t* src, int32_t* dst, size_t count);
 void CopyWordsToLE(const int16_t* src, uint8_t* dst, size_t count);
 void CopyWordsToLE(const int32_t* src, uint8_t* dst, size_t count);
+// Turns words that were copied as little-endian bytes into host order, in place.
+void WordsFromLE(int16_t* words, size_t count);
+void WordsFromLE(int32_t* words, size_t count);
 
 // Sequential reader that checks what remains before every read. A count is checked against
 // remaining / elementSize before anything is allocated, so no input makes it allocate more
-// than the data it was given.
+// than the data it was given. It reads from memory, or straight from a file of known size into
+// the arrays that keep the data, so a large file is not held twice while it is parsed.
 class ByteReader {
   public:
-    explicit ByteReader(ByteSpan data) : data_(data) {}
+    explicit ByteReader(ByteSpan data) : data_(data), size_(data.Size) {}
+    // Reads size bytes of file from its current position.
+    ByteReader(std::FILE* file, size_t size) : file_(file), size_(size) {}
 
     size_t Offset() const { return pos_; }
-    size_t Remaining() const { return data_.Size - pos_; }
-    const uint8_t* Here() const { return data_.Data + pos_; }
+    size_t Remaining() const { return size_ - pos_; }
 
+    // Copies the next n bytes to dst.
+    void ReadInto(void* dst, size_t n, const char* section);
     int32_t ReadI32(const char* section);
     int16_t ReadI16(const char* section);
     // A section count: a signed 32-bit value that must not be negative.
     int32_t ReadCount(const char* name);
-    // Returns a pointer to the next n bytes and moves past them.
-    const uint8_t* Take(size_t n, const char* section);
     // Checks that count elements of elementSize bytes remain (count must be >= 0).
     void Require(int64_t count, size_t elementSize, const char* section) const;
 
@@ -97,16 +103,15 @@ class ByteReader {
         static_assert(sizeof(T) == sizeof(T::Bytes), "records are plain byte blocks");
         Require(count, sizeof(T), section);
         std::vector<T> out(static_cast<size_t>(count));
-        if (count > 0)
-            std::memcpy(out.data(), Take(out.size() * sizeof(T), section), out.size() * sizeof(T));
+        ReadInto(out.data(), out.size() * sizeof(T), section);
         return out;
     }
     template <class Word>
     std::vector<Word> ReadWords(int32_t count, const char* section) {
         Require(count, sizeof(Word), section);
         std::vector<Word> out(static_cast<size_t>(count));
-        if (count > 0)
-            CopyWordsFromLE(Take(out.size() * sizeof(Word), section), out.data(), out.size());
+        ReadInto(out.data(), out.size() * sizeof(Word), section);
+        WordsFromLE(out.data(), out.size());
         return out;
     }
     Bytes ReadBytes(size_t n, const char* section);
@@ -114,6 +119,8 @@ class ByteReader {
 
   private:
     ByteSpan data_;
+    std::FILE* file_ = nullptr;
+    size_t size_ = 0;
     size_t pos_ = 0;
 };
 

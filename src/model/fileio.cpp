@@ -96,6 +96,23 @@ bool RunParser(const ByteReader& reader, FileError& err, const std::function<voi
     return false;
 }
 
+bool ParseFile(const std::string& path, FileError& err,
+               const std::function<void(ByteReader&)>& parse) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    errno = 0;
+    FilePtr f(ec ? nullptr : std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        const std::string why = ec ? ec.message() : std::strerror(errno ? errno : ENOENT);
+        err = MakeError(path, kErrorCannotOpen, "cannot open: " + why);
+        return false;
+    }
+    ByteReader reader(f.get(), static_cast<size_t>(size));
+    if (RunParser(reader, err, [&] { parse(reader); })) return true;
+    err.File = path;
+    return false;
+}
+
 bool ReadRawFile(const std::string& path, Bytes& out, FileError& err) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {

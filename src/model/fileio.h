@@ -18,6 +18,11 @@ struct FileError {
 // Runs parse over a reader and turns its read failures (and exhausted memory) into err.
 bool RunParser(const ByteReader& reader, FileError& err, const std::function<void()>& parse);
 
+// Opens the file at path and runs parse over a reader of its bytes; err names the file when
+// it cannot be opened or read, and carries the parse failure otherwise.
+bool ParseFile(const std::string& path, FileError& err,
+               const std::function<void(ByteReader&)>& parse);
+
 // Reads the whole file into out. On failure returns false, fills err and leaves out untouched.
 bool ReadRawFile(const std::string& path, Bytes& out, FileError& err);
 

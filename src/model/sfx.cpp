@@ -6,30 +6,29 @@ bool SfxSoundSet::operator==(const SfxSoundSet& o) const {
            TrailingBytes == o.TrailingBytes;
 }
 
+namespace {
+
+SfxSoundSet ParseSFXFrom(ByteReader& r) {
+    SfxSoundSet s;
+    r.ReadInto(s.SoundMap.data(), sizeof s.SoundMap, "SoundMap");
+    WordsFromLE(s.SoundMap.data(), s.SoundMap.size());
+    s.NumSoundInfos = r.ReadCount("NumSoundInfos");
+    s.SoundInfos = r.ReadRecords<SfxSoundInfo>(s.NumSoundInfos, "SoundInfos");
+    s.NumSamples = r.ReadCount("NumSamples");
+    s.Samples = r.ReadWords<int32_t>(s.NumSamples, "Samples");
+    s.TrailingBytes = r.ReadRest();
+    return s;
+}
+
+}  // namespace
+
 bool ParseSFX(ByteSpan data, SfxSoundSet& out, FileError& err) {
     ByteReader r(data);
-    SfxSoundSet s;
-    const bool ok = RunParser(r, err, [&] {
-        CopyWordsFromLE(r.Take(sizeof s.SoundMap, "SoundMap"), s.SoundMap.data(),
-                        s.SoundMap.size());
-        s.NumSoundInfos = r.ReadCount("NumSoundInfos");
-        s.SoundInfos = r.ReadRecords<SfxSoundInfo>(s.NumSoundInfos, "SoundInfos");
-        s.NumSamples = r.ReadCount("NumSamples");
-        s.Samples = r.ReadWords<int32_t>(s.NumSamples, "Samples");
-        s.TrailingBytes = r.ReadRest();
-    });
-    if (ok) out = std::move(s);
-    return ok;
+    return RunParser(r, err, [&] { out = ParseSFXFrom(r); });
 }
 
 bool ReadSFX(const std::string& path, SfxSoundSet& out, FileError& err) {
-    Bytes data;
-    if (!ReadRawFile(path, data, err)) return false;
-    if (!ParseSFX(SpanOf(data), out, err)) {
-        err.File = path;
-        return false;
-    }
-    return true;
+    return ParseFile(path, err, [&](ByteReader& r) { out = ParseSFXFrom(r); });
 }
 
 void FillSampleToInfo(const SfxSoundSet& set, SampleToInfoTable& table) {
