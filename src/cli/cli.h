@@ -75,8 +75,6 @@ void LoadSet(const std::string& name, LoadedSet& out);
 // set named by the first argument.
 void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set);
 
-// The Save As rule of the window: a name that does not end in ".was" (in any case) gets ".was".
-std::string SaveAsName(const std::string& name);
 void SaveSet(const std::string& name, ObjectSet& set);
 
 // OBJECT and POS arguments, checked against the loaded set and working set (UsageError).

@@ -100,19 +100,6 @@ void LoadSet(const std::string& name, LoadedSet& out) {
     if (!LoadObjectSet(name, out.Set, out.SampleToInfo, err)) throw SetFailure(err, name);
 }
 
-std::string SaveAsName(const std::string& name) {
-    static const std::string kExt = ".was";
-    if (name.size() >= kExt.size()) {
-        bool same = true;
-        for (size_t i = 0; i < kExt.size(); ++i)
-            same = same &&
-                   std::tolower(static_cast<unsigned char>(name[name.size() - kExt.size() + i])) ==
-                       kExt[i];
-        if (same) return name;
-    }
-    return name + kExt;
-}
-
 void SaveSet(const std::string& name, ObjectSet& set) {
     const std::string chosen = SaveAsName(name);
     SetError err;

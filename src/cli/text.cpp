@@ -2,18 +2,9 @@
 
 #include <cstdint>
 
+#include "catalogue/codepage.h"
+
 namespace {
-
-// Code points of the bytes 0x80 to 0x9F; 0 marks the five that Windows-1252 leaves undefined.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char32_t Cp1252CodePoint(uint8_t b) {
-    if (b >= 0x80 && b <= 0x9F && kHighControls[b - 0x80] != 0) return kHighControls[b - 0x80];
-    return b;
-}
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -70,7 +61,7 @@ size_t DecodeUtf8(const std::string& text, size_t i, char32_t& c) {
 std::string Cp1252ToUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char ch : bytes) AppendUtf8(out, Cp1252CodePoint(static_cast<uint8_t>(ch)));
+    for (char ch : bytes) AppendUtf8(out, Windows1252CodePoint(static_cast<uint8_t>(ch)));
     return out;
 }
 
@@ -78,7 +69,7 @@ std::string PlainName(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (char ch : bytes) {
-        const char32_t c = Cp1252CodePoint(static_cast<uint8_t>(ch));
+        const char32_t c = Windows1252CodePoint(static_cast<uint8_t>(ch));
         AppendUtf8(out, IsControl(c) ? U'?' : c);
     }
     return out;

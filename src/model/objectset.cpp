@@ -1,5 +1,6 @@
 #include "model/objectset.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -88,6 +89,15 @@ const char* MemberExtension(Member m) {
 std::string BasePathFromName(const std::string& name) {
     const size_t length = LengthWithoutLastChars(name, kExtensionChars);
     return length == std::string::npos ? std::string() : name.substr(0, length);
+}
+
+std::string SaveAsName(const std::string& name) {
+    static const std::string kExt = ".was";
+    const bool hasExt = name.size() >= kExt.size() &&
+                        std::equal(kExt.begin(), kExt.end(), name.end() - 4, [](char e, char c) {
+                            return e == ((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+                        });
+    return hasExt ? name : name + kExt;
 }
 
 bool LoadObjectSet(const std::string& name, ObjectSet& set, SampleToInfoTable& sampleToInfo,

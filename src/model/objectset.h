@@ -30,6 +30,10 @@ struct ObjectSet {
 // The chosen name without its last three characters; only the length of the extension counts.
 std::string BasePathFromName(const std::string& name);
 
+// The name Save As writes under: a name that does not end in ".was" (in any case) gets ".was",
+// so that its base path ends in the dot.
+std::string SaveAsName(const std::string& name);
+
 // A failure to open or save a set: which member, and the file error.
 struct SetError {
     Member Which = Member::Was;

@@ -1,22 +1,13 @@
 #include "ui/CodePage.h"
 
-namespace {
-
-// Bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
+#include "catalogue/codepage.h"
 
 QString FromWindows1252(const std::string& bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const char16_t c = (b >= 0x80 && b <= 0x9F) ? kHighControls[b - 0x80] : char16_t{b};
-        text[static_cast<qsizetype>(i)] = QChar(c);
+        // Every Windows-1252 character lies in the Basic Multilingual Plane: one UTF-16 unit.
+        const char32_t c = Windows1252CodePoint(static_cast<uint8_t>(bytes[i]));
+        text[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(c));
     }
     return text;
 }

@@ -81,12 +81,6 @@ QString OpenErrorMessage(const SetError& e) {
     return QLatin1String("The object set cannot be opened.\n") + FileProblem(e.Error);
 }
 
-// A name chosen without the set's extension gets it, so that the base path ends in the dot.
-QString WithWasExtension(const QString& name) {
-    if (name.endsWith(QLatin1String(".was"), Qt::CaseInsensitive)) return name;
-    return name + QLatin1String(".was");
-}
-
 }  // namespace
 
 // While a write-back lets the event loop run, only ObjLst may react: every other control and
@@ -273,7 +267,6 @@ void Main_Frm::Mnu_File_Open_Click() {
         ShowMessage(OpenErrorMessage(err));
         return;
     }
-    setLoaded_ = true;
     FillObjLst();
     work_.CurObject = 0;
 }
@@ -291,19 +284,14 @@ void Main_Frm::FillObjLst() {
 }
 
 void Main_Frm::Mnu_File_SaveAs_Click() {
-    // Without a loaded set there is nothing that could be opened again once written.
-    if (!setLoaded_) {
-        ShowMessage(QLatin1String("There is no object set to save. Open a .was file first."));
-        return;
-    }
-    QString name = ShowFM(true);
-    if (name.isEmpty()) return;
-    name = WithWasExtension(name);
+    const QString chosen = ShowFM(true);
+    if (chosen.isEmpty()) return;
+    const std::string path = SaveAsName(LocalPath(chosen));
     // The selected moveable's edits go into the set first, so the files hold all of them.
     StorePendingAnimations(work_, set_.WadData, [](const std::string&) {});
     SetError err;
-    if (!SaveObjectSet(LocalPath(name), set_, err)) {
-        ShowMessage(QLatin1String("The object set cannot be saved as ") + name +
+    if (!SaveObjectSet(path, set_, err)) {
+        ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
                     QLatin1String(".\n") + FileProblem(err.Error));
     }
 }

@@ -102,7 +102,6 @@ class Main_Frm : public QMainWindow {
     FileDialog FM2;
 
     ObjectSet set_;
-    bool setLoaded_ = false;
     SampleToInfoTable sampleToInfo_{};
     Catalogue catalogue_;
     Settings settings_;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "model/numbers.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -85,14 +87,6 @@ LeadingNumber ReadLeadingNumber(std::string_view text) {
                     : 0.0;
     }
     return LeadingNumber{negative ? -value : value, end, true};
-}
-
-double RoundHalfEven(double v) {
-    const double down = std::floor(v);
-    const double diff = v - down;
-    if (diff < 0.5) return down;
-    if (diff > 0.5) return down + 1;
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
 
 std::optional<int16_t> StateIDFromText(std::string_view text) {

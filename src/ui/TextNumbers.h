@@ -19,9 +19,6 @@ struct LeadingNumber {
 };
 LeadingNumber ReadLeadingNumber(std::string_view text);
 
-// The nearest integer, an exact half going to the even neighbour.
-double RoundHalfEven(double v);
-
 // The StateID box: the whole text must be one number, with blanks around it allowed; it is
 // rounded half to even and must lie in -32768 to 32767.
 std::optional<int16_t> StateIDFromText(std::string_view text);

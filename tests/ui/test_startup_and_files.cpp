@@ -123,20 +123,23 @@ class TestStartupAndFiles : public WindowTest {
         QVERIFY(e.Started);
         QCOMPARE(e.Fake.Dialogs.size(), 1);
         QCOMPARE(e.List("ObjLst")->count(), 0);
-        // Open is still there; Save As has nothing to save and says so without a dialog.
+        // Open is still there.
         e.Open(WriteShape(SetShape{}, dir_->path(), "later"));
         QCOMPARE(e.List("ObjLst")->count(), 6);
     }
 
+    // With no set opened, Save As writes the empty set, which opens again as an empty list.
     void saveAsWithoutASet() {
         Editor e;
-        e.Fake.Dialogs.clear();
         e.Fake.Answers << Path("nothing.was");
         e.Window->Mnu_File_SaveAs_Click();
-        QVERIFY(e.Fake.Dialogs.isEmpty());
-        QCOMPARE(e.Fake.Messages.size(), 1);
-        QVERIFY(e.Fake.Messages[0].Text.contains("no object set"));
-        QVERIFY(!QFile::exists(Path("nothing.was")));
+        QVERIFY(e.Fake.Messages.isEmpty());
+        for (const char* ext : {"was", "swd", "sam", "sfx", "wad"}) {
+            QVERIFY(QFile::exists(Path(QString("nothing.") + ext)));
+        }
+        e.Open(Path("nothing.was"));
+        QVERIFY(e.Fake.Messages.isEmpty());
+        QCOMPARE(e.List("ObjLst")->count(), 0);
     }
 
     // The folder setting is a C string: it ends at its first zero byte.
