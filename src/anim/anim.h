@@ -105,6 +105,17 @@ const WorkAnimation* WorkAnimAt(const WorkingSet& ws, int32_t p);
 // SignSlot(StateID). Empty when p names no working animation.
 std::string AnimListLine(const WorkingSet& ws, int32_t position);
 
+// Where the keyframe words of each of moveable m's animations lie, as word indexes
+// [First, First + Count) into Keyframes, before the extraction limits them to Keyframes. An
+// animation's words end where the next record's begin (the last record's at the end of
+// Keyframes); once a write-back has moved a moveable's words, also at the nearest offset above
+// its own. A range outside Keyframes marks a malformed set.
+struct KeyframeWordRange {
+    int64_t First = 0;
+    int64_t Count = 0;
+};
+std::vector<KeyframeWordRange> MoveableKeyframeRanges(const WadObjectSet& set, int32_t m);
+
 // Extracts moveable m's animations into ws and scans their commands. Sets AnimsLoaded, CurObject
 // (m + 1; 0 for an m outside the set), NumWorkAnims and SoundSeen (all -1). Without animations
 // (or a negative count) NumWorkAnims is 0 and WorkAnims, AnimOrder and KeyframesChanged keep

@@ -4,12 +4,6 @@
 
 namespace {
 
-// The keyframe words of animation a as [First, First + Count) word indexes.
-struct WordRange {
-    int64_t First = 0;
-    int64_t Count = 0;
-};
-
 // What the keyframe ranges of a set's animations are derived from.
 struct KeyframeLayout {
     int64_t Records = 0;
@@ -102,14 +96,13 @@ int64_t EndOffset(const WadObjectSet& set, KeyframeLayout& layout, int32_t a) {
     return end;
 }
 
-WordRange KeyframeRange(const WadObjectSet& set, KeyframeLayout& layout, int32_t a) {
+KeyframeWordRange RangeOf(const WadObjectSet& set, KeyframeLayout& layout, int32_t a) {
     const int64_t own = set.Animations[static_cast<size_t>(a)].KeyframeOffset();
     return {HalveTiesToEven(own), HalveTiesToEven(EndOffset(set, layout, a) - own)};
 }
 
 // Only the words that lie inside Keyframes are copied; KeyframeWordCount is the number held.
-void CopyKeyframes(const WadObjectSet& set, KeyframeLayout& layout, int32_t a, WorkAnimation& w) {
-    const WordRange r = KeyframeRange(set, layout, a);
+void CopyKeyframes(const WadObjectSet& set, const KeyframeWordRange& r, WorkAnimation& w) {
     const int64_t first = std::max<int64_t>(r.First, 0);
     const int64_t end = std::min<int64_t>(r.First + std::max<int64_t>(r.Count, 0),
                                           static_cast<int64_t>(set.Keyframes.size()));
@@ -123,7 +116,7 @@ void ExtractAnimation(const WadObjectSet& set, KeyframeLayout& layout, int32_t a
                       WorkAnimation& w) {
     const WadAnimation& anim = set.Animations[static_cast<size_t>(a)];
     w.Animation = anim;
-    CopyKeyframes(set, layout, a, w);
+    CopyKeyframes(set, RangeOf(set, layout, a), w);
     w.FrameCount = static_cast<int32_t>(anim.FrameEnd()) - anim.FrameStart() + 1;
 }
 
@@ -157,4 +150,12 @@ LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
     }
     ws.KeyframesChanged = false;
     return result;
+}
+
+std::vector<KeyframeWordRange> MoveableKeyframeRanges(const WadObjectSet& set, int32_t m) {
+    const AnimRun run = MoveableAnimRun(set, m);
+    KeyframeLayout layout = LayoutOf(set);
+    std::vector<KeyframeWordRange> ranges;
+    for (int32_t i = 0; i < run.Count; ++i) ranges.push_back(RangeOf(set, layout, run.First + i));
+    return ranges;
 }

@@ -13,48 +13,29 @@ struct Finding {
     std::string Text;
 };
 
-// The set with one spare keyframe word before and one after Keyframes, and every KeyframeOffset
-// moved past the first: the extraction then finds each animation's words one word further on
-// and can hold one word more at either end. An animation of which it holds more words than of
-// the real set has words outside Keyframes there; the extraction stays the one judge of where
-// an animation's words lie. (Offsets within 2 bytes of the largest int32 wrap; such offsets
-// lie outside any Keyframes anyway.)
-WadObjectSet WithSpareKeyframeWords(const WadObjectSet& wad) {
-    WadObjectSet spare = wad;
-    spare.Keyframes.insert(spare.Keyframes.begin(), 0);
-    spare.Keyframes.push_back(0);
-    spare.NumKeyframeWords = static_cast<int32_t>(static_cast<uint32_t>(wad.NumKeyframeWords) + 1);
-    for (WadAnimation& a : spare.Animations)
-        a.SetKeyframeOffset(static_cast<int32_t>(static_cast<uint32_t>(a.KeyframeOffset()) + 2));
-    return spare;
-}
-
 std::string MoveableName(const WadObjectSet& wad, int32_t m) {
     return "moveable " + std::to_string(m) + " (ObjectID " +
            std::to_string(wad.Moveables[static_cast<size_t>(m)].ObjectID()) + ")";
 }
 
-void CheckKeyframes(const WadObjectSet& wad, const WadObjectSet& spare, int32_t m,
-                    const WorkingSet& ws, std::vector<Finding>& findings) {
-    WorkingSet spareWs;
-    LoadAnimations(spareWs, spare, m, SampleToInfoTable{}, SoundNameTable{});
-    for (int32_t i = 0; i < ws.NumWorkAnims && i < spareWs.NumWorkAnims; ++i) {
-        const WorkAnimation& w = ws.WorkAnims[static_cast<size_t>(i)];
-        if (spareWs.WorkAnims[static_cast<size_t>(i)].KeyframeWordCount == w.KeyframeWordCount)
-            continue;
-        const int32_t a = MoveableAnimRun(wad, m).First + i;
+void CheckKeyframes(const WadObjectSet& wad, int32_t m, std::vector<Finding>& findings) {
+    const std::vector<KeyframeWordRange> ranges = MoveableKeyframeRanges(wad, m);
+    const auto words = static_cast<int64_t>(wad.Keyframes.size());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const KeyframeWordRange& r = ranges[i];
+        if (r.First >= 0 && r.Count >= 0 && r.First + r.Count <= words) continue;
+        const int32_t a = MoveableAnimRun(wad, m).First + static_cast<int32_t>(i);
         findings.push_back(
-            {"keyframes-outside", m, i,
+            {"keyframes-outside", m, static_cast<int32_t>(i),
              MoveableName(wad, m) + ", animation " + std::to_string(i) + " (index " +
                  std::to_string(a) + "): keyframe words lie outside Keyframes (KeyframeOffset " +
-                 std::to_string(w.Animation.KeyframeOffset()) + ", NumKeyframeWords " +
-                 std::to_string(wad.NumKeyframeWords) + ")"});
+                 std::to_string(wad.Animations[static_cast<size_t>(a)].KeyframeOffset()) +
+                 ", NumKeyframeWords " + std::to_string(wad.NumKeyframeWords) + ")"});
     }
 }
 
-void CheckMoveable(const ObjectSet& set, const WadObjectSet& spare,
-                   const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
-                   int32_t m, std::vector<Finding>& findings) {
+void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
+                   const SoundNameTable& soundNames, int32_t m, std::vector<Finding>& findings) {
     const WadObjectSet& wad = set.WadData;
     const int32_t count = CountAnimations(wad, m);
     const AnimRun run = MoveableAnimRun(wad, m);
@@ -70,7 +51,7 @@ void CheckMoveable(const ObjectSet& set, const WadObjectSet& spare,
     }
     WorkingSet ws;
     const LoadResult loaded = LoadAnimations(ws, wad, m, sampleToInfo, soundNames);
-    CheckKeyframes(wad, spare, m, ws, findings);
+    CheckKeyframes(wad, m, findings);
     const std::string commands = UnknownCommandMessage(loaded.Report);
     if (!commands.empty())
         findings.push_back(
@@ -99,10 +80,9 @@ int RunCheck(const CommandLine& cl) {
     LoadInputs(cl, false, cat, s);
 
     std::vector<Finding> findings;
-    const WadObjectSet spare = WithSpareKeyframeWords(s.Set.WadData);
     const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
     for (int32_t m = 0; m < moveables; ++m)
-        CheckMoveable(s.Set, spare, s.SampleToInfo, cat.SoundNames, m, findings);
+        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, findings);
     CheckMemberNames(s.Set, findings);
 
     std::vector<Record> records;

@@ -216,3 +216,26 @@ TEST(LoadAnimations, SelectingAgainGivesTheSameWorkingSet) {
 }
 
 }  // namespace
+
+// The ranges are reported before the extraction limits them to Keyframes, so a malformed set
+// shows where its words would lie.
+TEST(MoveableKeyframeRanges, ReportsRangesBeforeLimitingThem) {
+    WadObjectSet set = MakeSet({0, 2}, 4);
+    // Second moveable: its first animation starts past the end of the 50 words; the last
+    // animation's offset comes before its neighbour's, so its words end at the nearest offset
+    // above its own.
+    SetKeyframes(set, 50, {0, 40, 120, 20});
+    const std::vector<KeyframeWordRange> first = MoveableKeyframeRanges(set, 0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].First, 0);
+    EXPECT_EQ(first[0].Count, 10);  // ends at offset 20, the nearest above 0
+    EXPECT_EQ(first[1].First, 20);
+    EXPECT_EQ(first[1].Count, 40);  // bytes 40 to 120, where the next record begins
+    const std::vector<KeyframeWordRange> second = MoveableKeyframeRanges(set, 1);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].First, 60);
+    EXPECT_EQ(second[0].Count, -10);  // ends at the end of Keyframes, 50 words
+    EXPECT_EQ(second[1].First, 10);
+    EXPECT_EQ(second[1].Count, 10);
+    EXPECT_TRUE(MoveableKeyframeRanges(set, 5).empty());
+}

@@ -391,3 +391,15 @@ TEST(SetSave, AFailedAtomicWriteKeepsTheOldFile) {
 }
 
 }  // namespace
+
+TEST(SaveAsName, AppendsTheSetExtensionWhenMissing) {
+    const struct {
+        const char* Chosen;
+        const char* Saved;
+    } cases[] = {
+        {"myset", "myset.was"},         {"myset.was", "myset.was"}, {"MySet.WAS", "MySet.WAS"},
+        {"dir/a.Was", "dir/a.Was"},     {"set.was.bak", "set.was.bak.was"},
+        {"was", "was.was"},             {"", ".was"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SaveAsName(c.Chosen), c.Saved) << c.Chosen;
+}
