@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --min-bytes N         start from a large shape whose files add up to at least N bytes;\n"
     "                        the other options given still apply on top of it\n"
     "  --first-object-id N   object ID of the first moveable; the others follow (default 0)\n"
+    "  --sound-infos N       number of sound infos in the .sfx (default 6)\n"
+    "  --samples N           number of sample entries in the .sfx (default 12)\n"
     "  --help                show this text\n";
 
 struct Options {
@@ -60,6 +62,8 @@ enum OptionIndex {
     kStatics,
     kMinBytes,
     kFirstObjectID,
+    kSoundInfos,
+    kSamples,
     kOptionCount
 };
 
@@ -80,6 +84,8 @@ constexpr NumericOption kNumericOptions[kOptionCount] = {
     {"--statics", 0, kMaxCount},
     {"--min-bytes", 0, int64_t{1} << 31},
     {"--first-object-id", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()},
+    {"--sound-infos", 0, kMaxCount},
+    {"--samples", 0, kMaxCount},
 };
 
 using OptionValues = std::optional<int64_t>[kOptionCount];
@@ -96,6 +102,8 @@ void ApplyOptions(const OptionValues& values, SetShape& shape) {
         {kCommands, &shape.CommandsPerAnim},
         {kStatics, &shape.Statics},
         {kFirstObjectID, &shape.FirstObjectID},
+        {kSoundInfos, &shape.SoundInfos},
+        {kSamples, &shape.Samples},
     };
     for (const auto& [index, field] : fields) {
         if (values[index]) *field = static_cast<int32_t>(*values[index]);
