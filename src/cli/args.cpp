@@ -37,11 +37,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         if (arg[1] != '-') throw UsageError("unknown option " + arg);
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
-        const auto spec = std::find_if(options.begin(), options.end(),
+        const auto option = std::find_if(options.begin(), options.end(),
                                        [&](const OptionSpec& o) { return name == o.Name; });
-        if (spec == options.end()) throw UsageError("unknown option " + arg);
-        if (!spec->Repeatable && cl.Has(name)) throw UsageError("--" + name + " given twice");
-        if (!spec->TakesValue) {
+        if (option == options.end()) throw UsageError("unknown option " + arg);
+        if (!option->Repeatable && cl.Has(name)) throw UsageError("--" + name + " given twice");
+        if (!option->TakesValue) {
             if (eq != std::string::npos) throw UsageError("--" + name + " takes no value");
             cl.Options.emplace_back(name, "");
         } else if (eq != std::string::npos) {
