@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "settings/registry.h"
+#include "settings/settings.h"
 #include "text.h"
 
 #if defined(_WIN32)
@@ -29,8 +30,7 @@ std::string CatalogueSetting() {
 #endif
     if (!store) return "Err";
     Registry reg{*store, [](const std::string&) {}};
-    return UpToFirstZero(
-        RegQueryFixedString(reg, "HKEY_LOCAL_MACHINE\\Software\\Varnhold", "TRObjIDFile"));
+    return UpToFirstZero(ReadTRObjIDFile(reg));
 }
 
 FileFailure SetFailure(const SetError& err, const std::string& name) {

@@ -36,6 +36,10 @@ void WriteDefaults(Registry& reg) {
 
 }  // namespace
 
+std::string ReadTRObjIDFile(Registry& reg) {
+    return RegQueryFixedString(reg, kVarnholdKey, "TRObjIDFile");
+}
+
 Settings LoadSettings(Registry& reg) {
     Settings settings;
     settings.DestWADFolder = RegQueryString(reg, kPlimsettKey, "DestWADFolder");
@@ -43,6 +47,6 @@ Settings LoadSettings(Registry& reg) {
     for (const FolderSetting& s : kFolderSettings) {
         settings.*s.Field = RegQueryString(reg, kPlimsettKey, s.Name);
     }
-    settings.TRObjIDFile = RegQueryFixedString(reg, kVarnholdKey, "TRObjIDFile");
+    settings.TRObjIDFile = ReadTRObjIDFile(reg);
     return settings;
 }

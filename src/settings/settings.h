@@ -16,5 +16,8 @@ struct Settings {
     std::string TRObjIDFile;
 };
 
+// Reads only TRObjIDFile, the catalogue path ("Err" when it is missing), writing nothing.
+std::string ReadTRObjIDFile(Registry& reg);
+
 // Reads the settings; on the first run (DestWADFolder unreadable) writes the six defaults.
 Settings LoadSettings(Registry& reg);
