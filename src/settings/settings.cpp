@@ -50,3 +50,12 @@ Settings LoadSettings(Registry& reg) {
     settings.TRObjIDFile = ReadTRObjIDFile(reg);
     return settings;
 }
+
+std::string ReadProgramValue(Registry& reg, const std::string& name) {
+    return RegQueryString(reg, kPlimsettKey, name);
+}
+
+void WriteProgramValue(Registry& reg, const std::string& name, const std::string& value) {
+    RegCreatePath(reg, kPlimsettKey);
+    RegSetString(reg, kPlimsettKey, name, value);
+}

@@ -4,6 +4,12 @@ void FakePlatformServices::ShowMessage(const QString& text, const QString& title
     Messages.append(Message{text, title});
 }
 
+int FakePlatformServices::Ask(const QString& text, const QString& title,
+                              const QStringList& buttons) {
+    Questions.append(Question{text, title, buttons});
+    return AskAnswers.isEmpty() ? -1 : AskAnswers.takeFirst();
+}
+
 QString FakePlatformServices::Answer(bool save, const FileDialog& dialog) {
     Dialogs.append(DialogCall{save, dialog});
     return Answers.isEmpty() ? QString() : Answers.takeFirst();

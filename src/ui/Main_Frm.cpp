@@ -112,7 +112,7 @@ class Main_Frm::HoldOff {
 };
 
 Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services) {
+    : QMainWindow(parent), services_(services), store_(OpenPlatformRegistryStore()) {
     setObjectName(QLatin1String("Main_Frm"));
     setWindowTitle(QLatin1String(kAppTitle));
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
@@ -231,12 +231,15 @@ void Main_Frm::ShowMessage(const QString& text) {
     services_.ShowMessage(text, QLatin1String(kAppTitle));
 }
 
+Registry Main_Frm::Reg() {
+    return Registry{*store_,
+                    [this](const std::string& text) { ShowMessage(FromWindows1252(text)); }};
+}
+
 bool Main_Frm::Form_Load() {
     work_.AnimsLoaded = true;
 
-    const std::unique_ptr<RegistryStore> store = OpenPlatformRegistryStore();
-    Registry registry{*store,
-                      [this](const std::string& text) { ShowMessage(FromWindows1252(text)); }};
+    Registry registry = Reg();
     settings_ = LoadSettings(registry);
 
     const std::string programFolder =

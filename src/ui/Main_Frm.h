@@ -4,6 +4,7 @@
 // selection and the editing of the selected moveable's animation list.
 
 #include <QMainWindow>
+#include <memory>
 
 #include "anim/anim.h"
 #include "catalogue/catalogue.h"
@@ -71,6 +72,8 @@ class Main_Frm : public QMainWindow {
     void ShowScanReport(const ScanReport& report);
     void SelectAniLine(int position);
     void ShowMessage(const QString& text);
+    // The settings store opened at start-up, with the window's "Incorrect Format:" box.
+    Registry Reg();
 
     PlatformServices& services_;
 
@@ -101,6 +104,7 @@ class Main_Frm : public QMainWindow {
     FileDialog FM;
     FileDialog FM2;
 
+    std::unique_ptr<RegistryStore> store_;
     ObjectSet set_;
     SampleToInfoTable sampleToInfo_{};
     Catalogue catalogue_;

@@ -4,6 +4,7 @@
 // tests can answer dialogs and record message boxes without ever blocking on a modal one.
 
 #include <QString>
+#include <QStringList>
 
 // A common file dialog as the window keeps it. The filter is "description|pattern" pairs, all
 // joined by vertical bars; the window clears FileName before every use.
@@ -18,6 +19,10 @@ class PlatformServices {
     virtual ~PlatformServices() = default;
     // Modal, one OK button and no icon; returns when the user has closed it.
     virtual void ShowMessage(const QString& text, const QString& title) = 0;
+    // Modal question with one button per entry of buttons, the first the default and the last
+    // the one Escape and the close box choose (so make it the cancelling one); returns the index
+    // of the button chosen, or -1 when there was no choice at all, which callers take as cancel.
+    virtual int Ask(const QString& text, const QString& title, const QStringList& buttons) = 0;
     // Modal; the chosen full path, or the empty text when the user cancels.
     virtual QString OpenFileDialog(const FileDialog& dialog) = 0;
     virtual QString SaveFileDialog(const FileDialog& dialog) = 0;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 QString QtFileFilter(const QString& filter) {
@@ -40,6 +41,22 @@ void QtPlatformServices::ShowMessage(const QString& text, const QString& title) 
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, DialogParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+int QtPlatformServices::Ask(const QString& text, const QString& title,
+                            const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> added;
+    for (const QString& caption : buttons) {
+        added << box.addButton(caption, QMessageBox::ActionRole);
+    }
+    if (!added.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+        box.setEscapeButton(added.last());
+    }
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
 QString QtPlatformServices::OpenFileDialog(const FileDialog& dialog) {

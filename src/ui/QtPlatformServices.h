@@ -15,6 +15,7 @@ class QtPlatformServices : public PlatformServices {
     void SetWindow(QWidget* window) { window_ = window; }
 
     void ShowMessage(const QString& text, const QString& title) override;
+    int Ask(const QString& text, const QString& title, const QStringList& buttons) override;
     QString OpenFileDialog(const FileDialog& dialog) override;
     QString SaveFileDialog(const FileDialog& dialog) override;
     void Beep() override;

@@ -126,3 +126,18 @@ TEST(LoadSettings, CatalogueSettingAndTheCataloguePathItGives) {
 }
 
 }  // namespace
+
+// The program's own values: written into the folders' key (created when missing) and read back
+// as stored; a missing one reads as "Err".
+TEST(ProgramValues, WriteCreatesTheKeyAndReadGivesTheValue) {
+    StoreFixture f;
+    Registry& reg = f.Reg;
+    EXPECT_EQ(ReadProgramValue(reg, "LinksFollow"), "Err");
+    WriteProgramValue(reg, "LinksFollow", "1");
+    EXPECT_EQ(ReadProgramValue(reg, "linksfollow"), "1");
+    WriteProgramValue(reg, "LinksFollow", "0");
+    EXPECT_EQ(ReadProgramValue(reg, "LinksFollow"), "0");
+    // The first-run test still sees no DestWADFolder, so start-up writes its defaults as before.
+    EXPECT_EQ(LoadSettings(reg).DestWADFolder, "C:\\");
+    EXPECT_EQ(ReadProgramValue(reg, "LinksFollow"), "0");
+}

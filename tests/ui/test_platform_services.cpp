@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +62,52 @@ class TestPlatformServices : public QObject {
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, QList<QMessageBox::StandardButton>({QMessageBox::Ok}));
+    }
+
+    // Each caption is a button; the first is the default, the last is what Escape chooses.
+    void question_data() {
+        QTest::addColumn<int>("press");  // a button index, or -1 for Escape
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("middle") << 1 << 1;
+        QTest::newRow("Escape") << -1 << 2;
+    }
+    void question() {
+        QFETCH(int, press);
+        QFETCH(int, expected);
+        QtPlatformServices services;
+        QStringList captions;
+        QString title;
+        bool firstIsDefault = false;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) {
+                w->close();
+                return true;
+            }
+            title = box->windowTitle();
+            const QList<QAbstractButton*> buttons = box->buttons();
+            for (QAbstractButton* b : buttons) captions << b->text();
+            firstIsDefault = box->defaultButton() != nullptr &&
+                             box->defaultButton()->text() == QString("Save As...");
+            if (press < 0) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                for (QAbstractButton* b : buttons) {
+                    if (b->text() == QStringList({"Save As...", "Discard", "Cancel"})[press]) {
+                        b->click();
+                    }
+                }
+            }
+            return true;
+        });
+        const int chosen =
+            services.Ask("Save the changes?", "Tessivane", {"Save As...", "Discard", "Cancel"});
+        QCOMPARE(chosen, expected);
+        QCOMPARE(title, QString("Tessivane"));
+        QVERIFY(firstIsDefault);
+        QCOMPARE(captions.size(), 3);
+        for (const char* c : {"Save As...", "Discard", "Cancel"}) QVERIFY(captions.contains(c));
     }
 
     void fileDialogs_data() {
