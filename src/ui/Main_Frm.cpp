@@ -272,6 +272,7 @@ void Main_Frm::Mnu_File_Open_Click() {
     }
     FillObjLst();
     work_.CurObject = 0;
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::FillObjLst() {
@@ -329,6 +330,7 @@ void Main_Frm::ObjLst_Click() {
         SndLst->clear();
         AniLst->clear();
         StateID->setEnabled(false);
+        ShowSelectedAnimation();
         return;
     }
     const LoadResult loaded =
@@ -338,6 +340,7 @@ void Main_Frm::ObjLst_Click() {
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
     SndLst->addItems(sounds);
     FillAniLst();
+    ShowSelectedAnimation();
     ShowScanReport(loaded.Report);
 }
 
@@ -367,6 +370,7 @@ void Main_Frm::AniLst_Click() {
     StateID->setEnabled(true);
     StateID->setText(QString::number(w->Animation.StateID()));  // runs StateID_Change
     AniID->setText(QString::number(p));
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::SelectAniLine(int position) {
@@ -388,6 +392,7 @@ void Main_Frm::AniUp_Click() {
     std::swap(work_.AnimOrder[static_cast<size_t>(p)], work_.AnimOrder[static_cast<size_t>(p - 1)]);
     SelectAniLine(p - 1);
     UpdateAniLst();
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::AniDown_Click() {
@@ -400,6 +405,7 @@ void Main_Frm::AniDown_Click() {
     std::swap(work_.AnimOrder[static_cast<size_t>(p)], work_.AnimOrder[static_cast<size_t>(p + 1)]);
     SelectAniLine(p + 1);
     UpdateAniLst();
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::StateID_Change() {
@@ -412,6 +418,7 @@ void Main_Frm::StateID_Change() {
     }
     w->Animation.SetStateID(*v);
     UpdateAniLst();
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::UpdateID_Click() {
@@ -425,6 +432,7 @@ void Main_Frm::UpdateID_Click() {
     std::swap(work_.AnimOrder[static_cast<size_t>(p)], work_.AnimOrder[static_cast<size_t>(*q)]);
     SelectAniLine(*q);
     UpdateAniLst();
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::UpdateAniLst() {
@@ -459,5 +467,11 @@ void Main_Frm::Import_Click() {
     FileError err;
     if (!ImportAnimation(work_, p, LocalPath(name), err)) {
         ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
+        return;
     }
+    ShowSelectedAnimation();
+}
+
+void Main_Frm::ShowSelectedAnimation() {
+    // Nothing is shown beside the lists yet.
 }

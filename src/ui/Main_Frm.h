@@ -72,6 +72,9 @@ class Main_Frm : public QMainWindow {
     void ShowScanReport(const ScanReport& report);
     void SelectAniLine(int position);
     void ShowMessage(const QString& text);
+    // Brings what is shown beside the lists up to date with the selected moveable and animation;
+    // called after every change of the selection or of the working set.
+    void ShowSelectedAnimation();
     // The settings store opened at start-up, with the window's "Incorrect Format:" box.
     Registry Reg();
 
