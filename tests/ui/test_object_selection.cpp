@@ -3,6 +3,8 @@
 // and the scan's message boxes.
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,25 +46,26 @@ class TestObjectSelection : public WindowTest {
         QVERIFY(e.Fake.Messages.isEmpty());
     }
 
-    // The caption: "Tessivane" until the first write-back of an object with animations, then
-    // the last progress text, kept until the next such write-back.
+    // The caption shows the write-back's progress while it runs, and the set's name again
+    // afterwards; an object without animations stores nothing and shows no progress.
     void captionSequence() {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3, 4}), dir_->path(), "s"));
+        const QString caption = "s.was - Tessivane";
         QStringList captions;
         e.Fake.OnYield = [&] { captions << e.Window->windowTitle(); };
         e.SelectObject(0);  // nothing selected before: nothing stored
-        QCOMPARE(e.Window->windowTitle(), QString("Tessivane"));
+        QCOMPARE(e.Window->windowTitle(), caption);
         QVERIFY(captions.isEmpty());
         e.SelectObject(2);  // stores object 0's four animations
         QCOMPARE(captions, QStringList({" 0%", " 25%", " 50%", " 75%"}));
-        QCOMPARE(e.Window->windowTitle(), QString(" 75%"));
+        QCOMPARE(e.Window->windowTitle(), caption);
         captions.clear();
-        e.SelectObject(1);  // object 2 has no animations: the caption stays
+        e.SelectObject(1);  // object 2 has no animations
         QVERIFY(captions.isEmpty());
-        QCOMPARE(e.Window->windowTitle(), QString(" 75%"));
+        QCOMPARE(e.Window->windowTitle(), caption);
         e.SelectObject(0);  // object 1's two animations
         QCOMPARE(captions, QStringList({" 0%", " 50%"}));
-        QCOMPARE(e.Window->windowTitle(), QString(" 50%"));
+        QCOMPARE(e.Window->windowTitle(), caption);
     }
 
     // Clicks while the write-back yields only move the selection; the object selected when it
@@ -175,40 +178,111 @@ class TestObjectSelection : public WindowTest {
         QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
     }
 
-    // The user cannot take the selection away (Ctrl+click, Ctrl+Space), as in a plain list box.
+    // Once a line is selected no click or key takes the selection away: not Ctrl+click or
+    // Ctrl+Space on it, not a click, a right click or a drag on the empty area below the last
+    // line. Then a StateID typed into the box is still stored, and Up still moves the line.
+    void selectionCannotBeCleared_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("gesture");
+        for (const char* list : {"ObjLst", "AniLst"}) {
+            for (const char* gesture : {"ctrl-click", "ctrl-space", "click below", "right click below",
+                                        "drag below", "ctrl-click below"}) {
+                QTest::addRow("%s, %s", list, gesture) << list << gesture;
+            }
+        }
+    }
     void selectionCannotBeCleared() {
+        QFETCH(QString, list);
+        QFETCH(QString, gesture);
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        e.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
+        e.SelectObject(0);
+        e.SelectAnimation(1);
+        ListBox* target = e.List(qPrintable(list));
+        const int selected = target->ListIndex();
+        QVERIFY(selected >= 0);
+        QWidget* area = target->viewport();
+        const QRect line = target->visualItemRect(target->item(selected));
+        const QPoint below(line.center().x(), area->height() - 3);
+        QVERIFY(!target->indexAt(below).isValid());
+        if (gesture == "ctrl-click") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, line.center());
+        } else if (gesture == "ctrl-space") {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Space, Qt::ControlModifier);
+        } else if (gesture == "click below") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, below);
+        } else if (gesture == "right click below") {
+            QTest::mouseClick(area, Qt::RightButton, Qt::NoModifier, below);
+        } else if (gesture == "ctrl-click below") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, below);
+        } else {
+            QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, line.center());
+            QMouseEvent move(QEvent::MouseMove, below, area->mapToGlobal(below), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+            QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, below);
+        }
+        QCOMPARE(target->ListIndex(), selected);
+        QCOMPARE(e.Window->workingSet().CurObject, 1);
+        QCOMPARE(e.List("AniLst")->ListIndex(), 1);
+
+        // The user's next steps still reach the working set.
+        QLineEdit* box = e.Get<QLineEdit>("StateID");
+        QVERIFY(box->isEnabled());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "42");
+        QCOMPARE(e.Window->workingSet().WorkAnims[1].Animation.StateID(), int16_t{42});
+        QCOMPARE(e.List("AniLst")->item(1)->text(), QString("Animation 1 - StateID 42"));
+        e.Click("AniUp");
+        QCOMPARE(e.Window->workingSet().AnimOrder, std::vector<int32_t>({1, 0, 2}));
+        QCOMPARE(e.Fake.Beeps, 0);
+        QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    // A plain click on another line selects it.
+    void clickOnAnotherLineSelectsIt() {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
         ListBox* objects = e.List("ObjLst");
         e.SelectObject(1);
-        const QRect line = objects->visualItemRect(objects->item(1));
-        QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::ControlModifier, line.center());
-        QCOMPARE(objects->ListIndex(), 1);
-        QTest::keyClick(objects, Qt::Key_Space, Qt::ControlModifier);
-        QCOMPARE(objects->ListIndex(), 1);
-        QCOMPARE(e.Window->workingSet().CurObject, 2);
-        // A plain click on another line selects it.
         QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::NoModifier,
                           objects->visualItemRect(objects->item(0)).center());
         QCOMPARE(objects->ListIndex(), 0);
         QCOMPARE(e.Window->workingSet().CurObject, 1);
     }
 
-    // Selecting an object refreshes the sound list and disables the StateID box, whose text
-    // stays, as does the AniID text.
+    // Selecting an object refreshes the sound list (exactly the new object's sounds, none of
+    // the previous one's) and disables the StateID box, whose text stays, as does the AniID text.
     void selectionResetsTheAnimationSide() {
-        Editor e(WriteShape(SevenMoveables(), dir_->path(), "s"));
+        ObjectSet set = SetWithStateIDs({1, 2});
+        WadObjectSet& wad = set.WadData;
+        // Object 0 plays sounds 34 and 7, object 1 sound 12 only.
+        wad.AnimCommands = {5, 0, 34, 5, 0, 7, 5, 0, 12};
+        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
+        wad.Animations[0].SetAnimCommandOffset(0);
+        wad.Animations[0].SetNumAnimCommands(2);
+        wad.Animations[2].SetAnimCommandOffset(6);
+        wad.Animations[2].SetNumAnimCommands(1);
+        Editor e(WriteSet(set, dir_->path(), "s"));
+        const auto sound = [&e](int id) {
+            return QString("SoundID %1").arg(e.Window->sampleToInfo()[static_cast<size_t>(id)]);
+        };
         e.SelectObject(0);
+        QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(34), sound(7)}));
         e.SelectAnimation(1);
         const QString stateID = e.Get<QLineEdit>("StateID")->text();
         QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
-        e.SelectObject(3);
+        e.SelectObject(1);
+        QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(12)}));
         QVERIFY(!e.Get<QLineEdit>("StateID")->isEnabled());
         QCOMPARE(e.Get<QLineEdit>("StateID")->text(), stateID);
         QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
         QCOMPARE(e.List("AniLst")->ListIndex(), -1);
-        for (const QString& line : Lines(e.List("SndLst"))) {
-            QVERIFY2(line.startsWith("SoundID "), qPrintable(line));
-        }
+        e.SelectObject(2);  // no animations, no sounds
+        QCOMPARE(Lines(e.List("SndLst")), QStringList());
+        QVERIFY(e.Fake.Messages.isEmpty());
     }
 
     // Unknown commands and out-of-range sound IDs: at most one box of each kind per selection,
