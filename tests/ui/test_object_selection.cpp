@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,7 @@ class TestObjectSelection : public WindowTest {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
         e.SelectObject(0);
         e.SelectAnimation(1);
+        e.Click("AniUp");  // something to undo
         bool checked = false;
         e.Fake.OnYield = [&] {
             if (checked) return;
@@ -108,10 +110,11 @@ class TestObjectSelection : public WindowTest {
                                      "SndLst", "TB_Button1", "TB_Button2"}) {
                 QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
             }
-            for (const char* name :
-                 {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit", "Mnu_Help_About"}) {
+            for (const char* name : {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit",
+                                     "Mnu_Edit_Undo", "Mnu_Help_About"}) {
                 QVERIFY2(!e.Get<QAction>(name)->isEnabled(), name);
             }
+            QVERIFY(!e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
             // Try them all the same.
             e.Click("AniUp");
             e.Click("UpdateID");
@@ -119,15 +122,18 @@ class TestObjectSelection : public WindowTest {
             e.Get<QAction>("Mnu_File_SaveAs")->trigger();
             QTest::keySequence(e.Window.get(), QKeySequence("Ctrl+O"));
             e.List("AniLst")->setCurrentRow(0);
+            e.Get<QAction>("Mnu_Edit_Undo")->trigger();
+            QVERIFY(!e.Window->close());
         };
         e.Fake.Dialogs.clear();
         e.SelectObject(1);
         QVERIFY(checked);
         QVERIFY(e.Fake.Dialogs.isEmpty());
         QCOMPARE(e.Fake.Beeps, 0);
+        QVERIFY(e.Fake.Questions.isEmpty());
         // The stored order is the one from before the write-back started.
-        QCOMPARE(e.Window->objectSet().WadData.Animations[0].StateID(), int16_t{1});
-        QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{2});
+        QCOMPARE(e.Window->objectSet().WadData.Animations[0].StateID(), int16_t{2});
+        QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{1});
 
         for (const char* name : {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID",
                                  "SndLst", "TB_Button1", "TB_Button2"}) {
@@ -138,6 +144,8 @@ class TestObjectSelection : public WindowTest {
         }
         QVERIFY(!e.Get<QAction>("Mnu_File_Save")->isEnabled());
         QVERIFY(e.Get<QAction>("Mnu_File_Open")->isEnabled());
+        QVERIFY(e.Get<QAction>("Mnu_Edit_Undo")->isEnabled());
+        QVERIFY(e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
         QVERIFY(e.Get<QAction>("Mnu_Help_About")->isEnabled());
     }
 
