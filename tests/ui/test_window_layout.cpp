@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -335,6 +336,90 @@ class TestWindowLayout : public WindowTest {
         e.Get<QAction>("Mnu_File_Save")->trigger();
         QVERIFY(e.Fake.Dialogs.isEmpty());
         QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    // A list with the keyboard focus shows it, with a line selected or not.
+    void focusIsVisible_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("lineSelected");
+        for (const char* list : {"ObjLst", "AniLst", "SndLst"}) {
+            QTest::addRow("%s", list) << list << false;
+            if (std::string(list) != "SndLst") QTest::addRow("%s, line selected", list) << list << true;
+        }
+    }
+    void focusIsVisible() {
+        QFETCH(QString, list);
+        QFETCH(bool, lineSelected);
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        e.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
+        e.SelectObject(0);
+        if (lineSelected) e.SelectAnimation(1);
+        ListBox* target = e.List(qPrintable(list));
+        e.Get<QWidget>("AniID")->setFocus();
+        QCoreApplication::processEvents();
+        const QImage without = target->grab().toImage();
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        QCoreApplication::processEvents();
+        const QImage with = target->grab().toImage();
+        QVERIFY(with != without);
+        // The frame in the highlight colour runs round the list's inside.
+        const QPoint corner = target->viewport()->mapTo(target, QPoint(0, 0));
+        QCOMPARE(with.pixelColor(corner + QPoint(0, target->viewport()->height() / 2)),
+                 target->palette().color(QPalette::Active, QPalette::Highlight));
+    }
+
+    // At the default size no line is cut off for good: a line wider than its list can be
+    // scrolled into view whole, here in a list of 710 animations with the widest numbers.
+    void longLinesCanBeSeenWhole() {
+        std::vector<int16_t> states(710, -32768);
+        Editor e(WriteSet(SetWithStateIDs(states), dir_->path(), "s"));
+        e.SelectObject(0);
+        ListBox* list = e.List("AniLst");
+        QCOMPARE(list->count(), 710);
+        QCOMPARE(list->item(709)->text(), QString("Animation 709 - StateID-32768"));
+        QCoreApplication::processEvents();
+        const int textWidth = list->fontMetrics().horizontalAdvance(list->item(709)->text());
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        const int seen = list->viewport()->width() + list->horizontalScrollBar()->maximum();
+        QVERIFY2(seen > textWidth, qPrintable(QString("%1 of %2").arg(seen).arg(textWidth)));
+        QCOMPARE(list->textElideMode(), Qt::ElideRight);  // only where the room really ends
+        list->scrollToItem(list->item(709));
+        const QRect line = list->visualItemRect(list->item(709));
+        QVERIFY(line.width() > textWidth);
+    }
+
+    // A freshly filled list starts at its top: the animation and sound lists after another
+    // object, the object list after another set.
+    void freshListsStartAtTheTop() {
+        ObjectSet set = SetWithStateIDs(std::vector<int16_t>(300, 5));
+        // Many sounds for object 0, a few for object 1.
+        WadObjectSet& wad = set.WadData;
+        wad.AnimCommands.clear();
+        for (int16_t id = 0; id < 60; ++id) wad.AnimCommands.insert(wad.AnimCommands.end(), {5, 0, id});
+        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
+        wad.Animations[0].SetNumAnimCommands(60);
+        wad.Animations[300].SetNumAnimCommands(10);
+        SetShape many;
+        many.Moveables = 200;
+        const QString manyObjects = WriteShape(many, dir_->path(), "many");
+        Editor e(manyObjects);
+        e.List("ObjLst")->scrollToBottom();
+        e.Open(WriteSet(set, dir_->path(), "s"));
+        QCoreApplication::processEvents();
+        QCOMPARE(e.List("ObjLst")->verticalScrollBar()->value(), 0);
+        e.SelectObject(0);
+        for (const char* name : {"AniLst", "SndLst"}) e.List(name)->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(e.List("AniLst")->verticalScrollBar()->value() > 0);
+        e.SelectObject(1);
+        e.SelectObject(0);
+        QCoreApplication::processEvents();
+        for (const char* name : {"AniLst", "SndLst"}) {
+            QVERIFY2(e.List(name)->verticalScrollBar()->maximum() > 0, name);
+            QCOMPARE(e.List(name)->verticalScrollBar()->value(), 0);
+        }
     }
 
     void dialogFilterForQt_data() {
