@@ -4,18 +4,30 @@
 
 #include "anim/edit.h"
 
+namespace {
+
+// Selects the command's moveable, edits its working set and shows position; a command that
+// cannot be applied any more leaves the stack.
+template <class Edit>
+void Apply(QUndoCommand& command, EditHost& host, int32_t moveable, int32_t position,
+           EditHost::Show how, Edit edit) {
+    WorkingSet* ws = host.SelectMoveable(moveable);
+    if (!ws || !edit(*ws)) {
+        command.setObsolete(true);
+        return;
+    }
+    host.ShowEdit(position, how);
+}
+
+}  // namespace
+
 SwapCommand::SwapCommand(EditHost& host, int32_t moveable, int32_t from, int32_t to,
                          const QString& text)
     : QUndoCommand(text), host_(host), moveable_(moveable), from_(from), to_(to) {}
 
 void SwapCommand::Apply(int32_t shown) {
-    WorkingSet* ws = host_.SelectMoveable(moveable_);
-    // A command that cannot be applied any more leaves the stack.
-    if (!ws || !SwapPositions(*ws, from_, to_)) {
-        setObsolete(true);
-        return;
-    }
-    host_.ShowEdit(shown, EditHost::Show::Line);
+    ::Apply(*this, host_, moveable_, shown, EditHost::Show::Line,
+            [this](WorkingSet& ws) { return SwapPositions(ws, from_, to_); });
 }
 
 StateIDCommand::StateIDCommand(EditHost& host, int32_t moveable, int32_t position, int16_t from,
@@ -40,12 +52,8 @@ bool StateIDCommand::mergeWith(const QUndoCommand* other) {
 }
 
 void StateIDCommand::Apply(int16_t value) {
-    WorkingSet* ws = host_.SelectMoveable(moveable_);
-    if (!ws || !SetStateIDAt(*ws, position_, value)) {
-        setObsolete(true);
-        return;
-    }
-    host_.ShowEdit(position_, EditHost::Show::Typing);
+    ::Apply(*this, host_, moveable_, position_, EditHost::Show::Typing,
+            [this, value](WorkingSet& ws) { return SetStateIDAt(ws, position_, value); });
 }
 
 ImportCommand::ImportCommand(EditHost& host, int32_t moveable, int32_t position,
@@ -70,10 +78,7 @@ void ImportCommand::undo() {
 }
 
 void ImportCommand::Apply(const WorkAnimation& w, bool keyframesChanged, EditHost::Show how) {
-    WorkingSet* ws = host_.SelectMoveable(moveable_);
-    if (!ws || !PutWorkAnimation(*ws, position_, w, keyframesChanged)) {
-        setObsolete(true);
-        return;
-    }
-    host_.ShowEdit(position_, how);
+    ::Apply(*this, host_, moveable_, position_, how, [&](WorkingSet& ws) {
+        return PutWorkAnimation(ws, position_, w, keyframesChanged);
+    });
 }

@@ -265,14 +265,8 @@ class TestObjectSelection : public WindowTest {
     // the previous one's) and disables the StateID box, whose text stays, as does the AniID text.
     void selectionResetsTheAnimationSide() {
         ObjectSet set = SetWithStateIDs({1, 2});
-        WadObjectSet& wad = set.WadData;
         // Object 0 plays sounds 34 and 7, object 1 sound 12 only.
-        wad.AnimCommands = {5, 0, 34, 5, 0, 7, 5, 0, 12};
-        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
-        wad.Animations[0].SetAnimCommandOffset(0);
-        wad.Animations[0].SetNumAnimCommands(2);
-        wad.Animations[2].SetAnimCommandOffset(6);
-        wad.Animations[2].SetNumAnimCommands(1);
+        SetAnimCommands(set.WadData, {5, 0, 34, 5, 0, 7, 5, 0, 12}, {{0, 0, 2}, {2, 6, 1}});
         Editor e(WriteSet(set, dir_->path(), "s"));
         const auto sound = [&e](int id) {
             return QString("SoundID %1").arg(e.Window->sampleToInfo()[static_cast<size_t>(id)]);
@@ -297,15 +291,10 @@ class TestObjectSelection : public WindowTest {
     // and the program goes on.
     void scanReportsOneBoxPerKind() {
         ObjectSet set = SetWithStateIDs({1, 2});
-        WadObjectSet& wad = set.WadData;
         // Animation 0: opcodes 7 and 9 (unknown), a sound command with ID 400.
         // Animation 1: opcode -1 (unknown), a sound command with ID 34, one with ID 500.
-        wad.AnimCommands = {7, 9, 5, 0, 400, -1, 5, 0, 34, 5, 0, 500};
-        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
-        wad.Animations[0].SetAnimCommandOffset(0);
-        wad.Animations[0].SetNumAnimCommands(3);
-        wad.Animations[1].SetAnimCommandOffset(5);
-        wad.Animations[1].SetNumAnimCommands(3);
+        SetAnimCommands(set.WadData, {7, 9, 5, 0, 400, -1, 5, 0, 34, 5, 0, 500},
+                        {{0, 0, 3}, {1, 5, 3}});
         Editor e(WriteSet(set, dir_->path(), "s"));
         e.SelectObject(0);
         QCOMPARE(e.Fake.Messages.size(), 2);

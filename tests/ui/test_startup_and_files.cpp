@@ -365,9 +365,7 @@ class TestStartupAndFiles : public WindowTest {
     // set reaches the new set or its saved copy.
     void openSecondSetWhileObjectSelected() {
         ObjectSet first = SetWithStateIDs({2, 3, 4});
-        first.WadData.AnimCommands = {5, 0, 34};
-        first.WadData.NumAnimCommandWords = 3;
-        first.WadData.Animations[0].SetNumAnimCommands(1);
+        SetAnimCommands(first.WadData, {5, 0, 34}, {{0, 0, 1}});
         Editor e(WriteSet(first, dir_->path(), "a"));
         e.SelectObject(0);
         e.SelectAnimation(1);

@@ -395,12 +395,9 @@ class TestWindowLayout : public WindowTest {
     void freshListsStartAtTheTop() {
         ObjectSet set = SetWithStateIDs(std::vector<int16_t>(300, 5));
         // Many sounds for object 0, a few for object 1.
-        WadObjectSet& wad = set.WadData;
-        wad.AnimCommands.clear();
-        for (int16_t id = 0; id < 60; ++id) wad.AnimCommands.insert(wad.AnimCommands.end(), {5, 0, id});
-        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
-        wad.Animations[0].SetNumAnimCommands(60);
-        wad.Animations[300].SetNumAnimCommands(10);
+        std::vector<int16_t> words;
+        for (int16_t id = 0; id < 60; ++id) words.insert(words.end(), {5, 0, id});
+        SetAnimCommands(set.WadData, words, {{0, 0, 60}, {300, 0, 10}});
         SetShape many;
         many.Moveables = 200;
         const QString manyObjects = WriteShape(many, dir_->path(), "many");
