@@ -55,8 +55,9 @@ QImage PaintAppIcon(int size) {
 }
 
 QByteArray AppIconSvg() {
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
-                     "viewBox=\"0 0 64 64\">\n";
+    QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+        "viewBox=\"0 0 64 64\">\n";
     for (const Shape& s : Drawing()) {
         if (s.Rectangle) {
             const QRectF r(s.Points[0], s.Points[1]);

@@ -78,7 +78,6 @@ void ImportCommand::undo() {
 }
 
 void ImportCommand::Apply(const WorkAnimation& w, bool keyframesChanged, EditHost::Show how) {
-    ::Apply(*this, host_, moveable_, position_, how, [&](WorkingSet& ws) {
-        return PutWorkAnimation(ws, position_, w, keyframesChanged);
-    });
+    ::Apply(*this, host_, moveable_, position_, how,
+            [&](WorkingSet& ws) { return PutWorkAnimation(ws, position_, w, keyframesChanged); });
 }

@@ -8,8 +8,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -220,10 +220,9 @@ void Main_Frm::CreateMenus() {
     edit->setObjectName(QLatin1String("Mnu_Edit"));
     Mnu_Edit_Undo = shortcuts(undo_->createUndoAction(this, QLatin1String("&Undo")),
                               "Mnu_Edit_Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    Mnu_Edit_Redo = shortcuts(undo_->createRedoAction(this, QLatin1String("&Redo")),
-                              "Mnu_Edit_Redo",
-                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Mnu_Edit_Redo = shortcuts(
+        undo_->createRedoAction(this, QLatin1String("&Redo")), "Mnu_Edit_Redo",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(Mnu_Edit_Undo);
     edit->addAction(Mnu_Edit_Redo);
 
@@ -324,8 +323,8 @@ void Main_Frm::CreateControls() {
     connect(Export, &QPushButton::clicked, this, [this] { Export_Click(); });
     connect(Import, &QPushButton::clicked, this, [this] { Import_Click(); });
     const auto key = [this](QKeyCombination keys, void (Main_Frm::*handler)()) {
-        auto* shortcut = new QShortcut(QKeySequence(keys), AniLst, nullptr, nullptr,
-                                       Qt::WidgetShortcut);
+        auto* shortcut =
+            new QShortcut(QKeySequence(keys), AniLst, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, handler);
     };
     key(Qt::ALT | Qt::Key_Up, &Main_Frm::AniUp_Click);
@@ -394,12 +393,10 @@ bool Main_Frm::SaveOrDiscardEdits(const QString& before) {
     if (!HasUnsavedEdits()) return true;
     const QString name = SetFileName().isEmpty() ? QLatin1String("The object set")
                                                  : QFileInfo(SetFileName()).fileName();
-    const int answer =
-        services_.Ask(name + QLatin1String(" has unsaved edits.\nSave them before ") + before +
-                          QLatin1Char('?'),
-                      QLatin1String(kAppTitle),
-                      {QLatin1String("Save As..."), QLatin1String("Discard"),
-                       QLatin1String("Cancel")});
+    const int answer = services_.Ask(
+        name + QLatin1String(" has unsaved edits.\nSave them before ") + before + QLatin1Char('?'),
+        QLatin1String(kAppTitle),
+        {QLatin1String("Save As..."), QLatin1String("Discard"), QLatin1String("Cancel")});
     if (answer == 0) return Mnu_File_SaveAs_Click();
     return answer == 1;
 }
@@ -440,8 +437,7 @@ bool Main_Frm::OpenSet(const QString& name) {
     statusBar()->showMessage(
         Counted(static_cast<qsizetype>(set_.WadData.Moveables.size()), "moveable", "moveables") +
         QLatin1String(", ") +
-        Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation",
-                "animations"));
+        Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation", "animations"));
     ShowSelectedAnimation();
     return true;
 }
@@ -500,8 +496,9 @@ QString Main_Frm::AboutText() const {
     const QString settingsPlace = LocalText(DefaultRegistryFilePath());
 #endif
     return QLatin1String(kAppTitle) + QLatin1Char(' ') + QLatin1String(TESSIVANE_VERSION) +
-           QLatin1String("\nEditor for the animation tables of TR4 WAD object sets.\n\n"
-                         "Object catalogue: ") +
+           QLatin1String(
+               "\nEditor for the animation tables of TR4 WAD object sets.\n\n"
+               "Object catalogue: ") +
            LocalText(cataloguePath_) + QLatin1String("\nSettings: ") + settingsPlace;
 }
 
@@ -534,7 +531,8 @@ void Main_Frm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop is over, so the question and the messages do not hold up the
     // program the file came from.
-    QMetaObject::invokeMethod(this, [this, path] { OpenSetFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { OpenSetFile(path); }, Qt::QueuedConnection);
 }
 
 void Main_Frm::UpdateCaption() {
@@ -686,8 +684,7 @@ void Main_Frm::AniDown_Click() {
         services_.Beep();
         return;
     }
-    undo_->push(
-        new SwapCommand(*this, work_.CurObject - 1, p, p + 1, QLatin1String("Move Down")));
+    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p + 1, QLatin1String("Move Down")));
 }
 
 void Main_Frm::StateID_Change() {

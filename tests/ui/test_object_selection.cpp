@@ -4,9 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,8 +193,8 @@ class TestObjectSelection : public WindowTest {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("gesture");
         for (const char* list : {"ObjLst", "AniLst"}) {
-            for (const char* gesture : {"ctrl-click", "ctrl-space", "click below", "right click below",
-                                        "drag below", "ctrl-click below"}) {
+            for (const char* gesture : {"ctrl-click", "ctrl-space", "click below",
+                                        "right click below", "drag below", "ctrl-click below"}) {
                 QTest::addRow("%s, %s", list, gesture) << list << gesture;
             }
         }

@@ -2,9 +2,9 @@
 // for sets and catalogues that cannot be used, and the state that stays when a command fails.
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -70,15 +70,17 @@ class TestWindowLayout : public WindowTest {
         QFETCH(int, extraWidth);
         QFETCH(int, extraHeight);
         Editor e;
-        const QStringList names = {"TB",     "Frame1",  "ObjLst", "Frame2", "AniLst",  "AniUp",
-                                   "AniDown", "Label1", "StateID", "Export", "Import",  "AniID",
-                                   "UpdateID", "Frame3", "SndLst", "Command1"};
+        const QStringList names = {"TB",       "Frame1", "ObjLst",  "Frame2",  "AniLst", "AniUp",
+                                   "AniDown",  "Label1", "StateID", "Export",  "Import", "AniID",
+                                   "UpdateID", "Frame3", "SndLst",  "Command1"};
         QMap<QString, QRect> home;
         for (const QString& n : names) home[n] = e.Get<QWidget>(qPrintable(n))->geometry();
         const QSize start = e.Window->size();
         e.Window->resize(start + QSize(extraWidth, extraHeight));
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498 + extraWidth, 436 + extraHeight));
-        const auto at = [&e](const QString& n) { return e.Get<QWidget>(qPrintable(n))->geometry(); };
+        const auto at = [&e](const QString& n) {
+            return e.Get<QWidget>(qPrintable(n))->geometry();
+        };
         const int left = extraWidth / 2, right = extraWidth - left;
         const int upper = extraHeight * 3 / 4, lower = extraHeight - upper;
         QCOMPARE(at("ObjLst").size(), home["ObjLst"].size() + QSize(left, upper));
@@ -88,8 +90,8 @@ class TestWindowLayout : public WindowTest {
         QCOMPARE(at("Frame3").topLeft(), home["Frame3"].topLeft() + QPoint(0, upper));
         QCOMPARE(at("TB").width(), home["TB"].width() + extraWidth);
         // Beside the animation list, each control keeps its distance to the list's right edge.
-        for (const char* n : {"AniUp", "AniDown", "Label1", "StateID", "Export", "Import", "AniID",
-                              "UpdateID"}) {
+        for (const char* n :
+             {"AniUp", "AniDown", "Label1", "StateID", "Export", "Import", "AniID", "UpdateID"}) {
             QCOMPARE(at(n).size(), home[n].size());
             QCOMPARE(at(n).left() - at("AniLst").right(), home[n].left() - home["AniLst"].right());
             QCOMPARE(at(n).top(), home[n].top());
@@ -97,8 +99,8 @@ class TestWindowLayout : public WindowTest {
         QCOMPARE(at("Command1").left() - at("SndLst").right(),
                  home["Command1"].left() - home["SndLst"].right());
         // Each frame still holds its list with the same margins.
-        for (const auto& [frame, list] : {std::pair{"Frame1", "ObjLst"}, {"Frame2", "AniLst"},
-                                          {"Frame3", "SndLst"}}) {
+        for (const auto& [frame, list] :
+             {std::pair{"Frame1", "ObjLst"}, {"Frame2", "AniLst"}, {"Frame3", "SndLst"}}) {
             QCOMPARE(at(frame).width() - at(list).right(),
                      home[frame].width() - home[list].right());
             QCOMPARE(at(frame).height() - at(list).bottom(),
@@ -344,7 +346,8 @@ class TestWindowLayout : public WindowTest {
         QTest::addColumn<bool>("lineSelected");
         for (const char* list : {"ObjLst", "AniLst", "SndLst"}) {
             QTest::addRow("%s", list) << list << false;
-            if (std::string(list) != "SndLst") QTest::addRow("%s, line selected", list) << list << true;
+            if (std::string(list) != "SndLst")
+                QTest::addRow("%s, line selected", list) << list << true;
         }
     }
     void focusIsVisible() {

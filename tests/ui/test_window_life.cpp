@@ -115,8 +115,8 @@ class TestWindowLife : public WindowTest {
             ObjectSet set;
             SampleToInfoTable table{};
             SetError err;
-            QVERIFY(LoadObjectSet(QFile::encodeName(Path("saved.was")).toStdString(), set, table,
-                                  err));
+            QVERIFY(
+                LoadObjectSet(QFile::encodeName(Path("saved.was")).toStdString(), set, table, err));
             QCOMPARE(set.WadData.Animations[1].StateID(), int16_t{9});
         }
         if (command == "open") {
@@ -212,8 +212,8 @@ class TestWindowLife : public WindowTest {
         QTest::newRow("-h") << QStringList({"-h"}) << "" << true << "";
         QTest::newRow("a file named like an option")
             << QStringList({"--", "-x.was"}) << "-x.was" << false << "";
-        QTest::newRow("unknown option") << QStringList({"--open"}) << "" << false
-                                        << "unknown option --open";
+        QTest::newRow("unknown option")
+            << QStringList({"--open"}) << "" << false << "unknown option --open";
         QTest::newRow("two sets") << QStringList({"a.was", "b.was"}) << "a.was" << false
                                   << "only one set can be opened: a.was and b.was";
     }
@@ -234,8 +234,10 @@ class TestWindowLife : public WindowTest {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("on");
         for (const char* ext : kExtensions) QTest::addRow("%s on the list", ext) << ext << "AniLst";
-        QTest::newRow("was on a text box") << "was" << "StateID";
-        QTest::newRow("was on the window") << "was" << "Main_Frm";
+        QTest::newRow("was on a text box") << "was"
+                                           << "StateID";
+        QTest::newRow("was on the window") << "was"
+                                           << "Main_Frm";
     }
     void droppingASetFile() {
         QFETCH(QString, member);
@@ -246,7 +248,8 @@ class TestWindowLife : public WindowTest {
         const QString second = WriteShape(shape, dir_->path(), "second");
         QWidget* target = on == "Main_Frm" ? e.Window.get() : e.Get<QWidget>(qPrintable(on));
         if (on == "AniLst") target = e.List("AniLst")->viewport();
-        QVERIFY(DropFiles(target, {QString(Path("readme.txt")), MemberPath(second, qPrintable(member))}));
+        QVERIFY(DropFiles(target,
+                          {QString(Path("readme.txt")), MemberPath(second, qPrintable(member))}));
         QCOMPARE(e.List("ObjLst")->count(), 4);
         QCOMPARE(e.Window->windowTitle(), QString("second.was - Tessivane"));
         QVERIFY(e.Fake.Messages.isEmpty());
@@ -287,7 +290,7 @@ class TestWindowLife : public WindowTest {
             e.Fake.Answers << Path("saved.was");
             QVERIFY(e.Window->Mnu_File_SaveAs_Click());
             const QStringList expected = {Path("saved.was"), sets[5], sets[9], sets[8],
-                                          sets[7],          sets[6], sets[4], sets[3]};
+                                          sets[7],           sets[6], sets[4], sets[3]};
             QCOMPARE(e.Window->recentSets(), expected);
             QStringList menu;
             for (int i = 0; i < 8; ++i) {
