@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "anim/anim.h"
+#include "anim/edit.h"
 
 static_assert(kTransferFileBytesWithoutWords == 48, "8 header bytes and the 40-byte record");
 
@@ -89,7 +90,5 @@ bool ImportAnimation(WorkingSet& ws, int32_t p, const std::string& path, FileErr
     if (w == nullptr) return NoAnimation(err, path, p);
     WorkAnimation imported;
     if (!ReadTransferFile(path, imported, err)) return false;
-    *w = std::move(imported);
-    ws.KeyframesChanged = true;
-    return true;
+    return PutWorkAnimation(ws, p, imported, true);
 }

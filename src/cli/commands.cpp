@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "anim/edit.h"
 #include "output.h"
 #include "text.h"
 
@@ -172,8 +173,7 @@ int RunEdit(const CommandLine& cl) {
     for (size_t p = 0; p < order.size(); ++p) s.Work.AnimOrder[p] = static_cast<int32_t>(order[p]);
     for (const Edit& e : edits) {
         if (!e.Import) {
-            WorkAnimAt(s.Work, e.At)
-                ->Animation.SetStateID(static_cast<int16_t>(*ParseStateID(e.Value)));
+            SetStateIDAt(s.Work, e.At, static_cast<int16_t>(*ParseStateID(e.Value)));
             continue;
         }
         FileError err;

@@ -1,23 +1,38 @@
 #include "ui/Main_Frm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "anim/edit.h"
+#include "ui/AppIcon.h"
+#include "ui/ClientArea.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
+#include "ui/SetFiles.h"
 #include "ui/TextNumbers.h"
 
 const char* const kAppTitle = "Tessivane";
@@ -26,6 +41,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr const char* kOnlyNumbers = "Only numbers allowed!";
+constexpr int kMostRecentSets = 8;
 
 QRect Twips(int left, int top, int width, int height) {
     return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
@@ -51,7 +67,8 @@ ListBox* MakeList(QWidget* parent, const char* name, const QRect& r) {
     ListBox* list = Place(new ListBox(parent), name, r);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A line wider than the list scrolls into view rather than being cut off.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return list;
 }
 
@@ -81,6 +98,39 @@ QString OpenErrorMessage(const SetError& e) {
     return QLatin1String("The object set cannot be opened.\n") + FileProblem(e.Error);
 }
 
+// A folder setting serves as a start folder only when it names a folder on this system; the
+// first-run "C:\\" does not elsewhere.
+QString ExistingFolder(const std::string& setting) {
+    const QString folder = LocalText(UpToFirstZero(setting));
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isAbsolute() && info.isDir() ? folder : QString();
+}
+
+QString Counted(qsizetype n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// Undo and Redo keys in a text box go to the window's Edit menu: the box's own undo would only
+// type over the value once more.
+class WindowUndoKeys : public QObject {
+  public:
+    WindowUndoKeys(QList<QKeySequence> keys, QObject* parent)
+        : QObject(parent), keys_(std::move(keys)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            // Left unaccepted, so the window's shortcut runs.
+            if (keys_.contains(pressed)) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QList<QKeySequence> keys_;
+};
+
 }  // namespace
 
 // While a write-back lets the event loop run, only ObjLst may react: every other control and
@@ -93,8 +143,9 @@ class Main_Frm::HoldOff {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
-        for (QAction* action : {w.Mnu_File_Open, w.Mnu_File_Save, w.Mnu_File_SaveAs,
-                                w.Mnu_File_Quit, w.Mnu_Help_About}) {
+        for (QAction* action :
+             {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save, w.Mnu_File_SaveAs,
+              w.Mnu_File_Quit, w.Mnu_Edit_Undo, w.Mnu_Edit_Redo, w.Mnu_Help_About}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
         }
@@ -112,55 +163,78 @@ class Main_Frm::HoldOff {
 };
 
 Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services), store_(OpenPlatformRegistryStore()) {
+    : QMainWindow(parent),
+      services_(services),
+      store_(OpenPlatformRegistryStore()),
+      undo_(new QUndoStack(this)) {
     setObjectName(QLatin1String("Main_Frm"));
-    setWindowTitle(QLatin1String(kAppTitle));
-    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
-    // Fixed single border: a minimize button, a close box, no maximize button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowIcon(AppIcon());
     // The controls are laid out for a small 8-point face; a slightly narrowed one keeps the
     // longest list lines ("Animation 1234 - StateID-123") inside their lists.
     QFont small = font();
     small.setPointSize(8);
     small.setStretch(90);
     setFont(small);
+    setAcceptDrops(true);
 
     FM.Filter = QLatin1String("WAS files (*.was)|*.was");
     FM2.Filter = QLatin1String("Lara Animations(*.trl)|*.trl");
 
     CreateMenus();
     CreateControls();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    CreateStatusBar();
+    connect(undo_, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
+    UpdateCaption();
+}
+
+// The commands refer to the window; they go before it does.
+Main_Frm::~Main_Frm() {
+    undo_->clear();
 }
 
 void Main_Frm::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QLatin1String("&File"));
     file->setObjectName(QLatin1String("Mnu_File"));
-    const auto item = [this](QMenu* menu, const char* name, const char* caption,
-                             const QKeySequence& shortcut) {
-        QAction* a = menu->addAction(QLatin1String(caption));
+    const auto shortcuts = [this](QAction* a, const char* name, const QList<QKeySequence>& keys) {
         a->setObjectName(QLatin1String(name));
-        a->setShortcut(shortcut);
+        a->setShortcuts(keys);
         // Window-wide, as a menu shortcut is, also while the menu is closed.
         addAction(a);
         return a;
     };
+    const auto item = [&shortcuts](QMenu* menu, const char* name, const char* caption,
+                                   const QKeySequence& shortcut) {
+        return shortcuts(menu->addAction(QLatin1String(caption)), name, {shortcut});
+    };
     Mnu_File_Open = item(file, "Mnu_File_Open", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+    Mnu_File_Recent = file->addMenu(QLatin1String("Open &Recent"));
+    Mnu_File_Recent->setObjectName(QLatin1String("Mnu_File_Recent"));
     Mnu_File_Save = item(file, "Mnu_File_Save", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     Mnu_File_Save->setEnabled(false);
     Mnu_File_SaveAs = item(file, "Mnu_File_SaveAs", "Save &As ...", QKeySequence(Qt::Key_F12));
     file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line1"));
     Mnu_File_Quit = item(file, "Mnu_File_Quit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    FillRecentMenu();
+
+    QMenu* edit = menuBar()->addMenu(QLatin1String("&Edit"));
+    edit->setObjectName(QLatin1String("Mnu_Edit"));
+    Mnu_Edit_Undo = shortcuts(undo_->createUndoAction(this, QLatin1String("&Undo")),
+                              "Mnu_Edit_Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    Mnu_Edit_Redo = shortcuts(
+        undo_->createRedoAction(this, QLatin1String("&Redo")), "Mnu_Edit_Redo",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(Mnu_Edit_Undo);
+    edit->addAction(Mnu_Edit_Redo);
 
     QMenu* help = menuBar()->addMenu(QLatin1String("&Help"));
     help->setObjectName(QLatin1String("Mnu_Help"));
     Mnu_Help_About = item(help, "Mnu_Help_About", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
 
-    // Quit, Save and About have no handler: choosing them does nothing.
+    // Save has no handler: it stays disabled.
     connect(Mnu_File_Open, &QAction::triggered, this, [this] { Mnu_File_Open_Click(); });
     connect(Mnu_File_SaveAs, &QAction::triggered, this, [this] { Mnu_File_SaveAs_Click(); });
+    connect(Mnu_File_Quit, &QAction::triggered, this, [this] { close(); });
+    connect(Mnu_Help_About, &QAction::triggered, this, [this] { Mnu_Help_About_Click(); });
 }
 
 void Main_Frm::CreateToolbar(QWidget* client) {
@@ -186,17 +260,16 @@ void Main_Frm::CreateToolbar(QWidget* client) {
 }
 
 void Main_Frm::CreateControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QLatin1String("Client"));
-    client->setFixedSize(7470 / kTwipsPerPixel, 6540 / kTwipsPerPixel);
-    setCentralWidget(client);
+    Client = new ClientArea(QSize(7470 / kTwipsPerPixel, 6540 / kTwipsPerPixel), this);
+    Client->setObjectName(QLatin1String("Client"));
+    setCentralWidget(Client);
 
-    CreateToolbar(client);
+    CreateToolbar(Client);
 
-    Frame1 = MakeFrame(client, "Frame1", "Objects", Twips(0, 360, 3495, 3735));
+    Frame1 = MakeFrame(Client, "Frame1", "Objects", Twips(0, 360, 3495, 3735));
     ObjLst = MakeList(Frame1, "ObjLst", Twips(120, 240, 3255, 3375));
 
-    Frame2 = MakeFrame(client, "Frame2", "Animation Data", Twips(3600, 360, 3855, 3735));
+    Frame2 = MakeFrame(Client, "Frame2", "Animation Data", Twips(3600, 360, 3855, 3735));
     AniLst = MakeList(Frame2, "AniLst", Twips(120, 240, 2415, 3375));
     AniUp = MakeButton(Frame2, "AniUp", "Up", Twips(2760, 240, 855, 375));
     AniDown = MakeButton(Frame2, "AniDown", "Down", Twips(2760, 720, 855, 375));
@@ -212,10 +285,33 @@ void Main_Frm::CreateControls() {
     AniID = MakeTextBox(Frame2, "AniID", "0", Twips(2760, 2880, 975, 285));
     UpdateID = MakeButton(Frame2, "UpdateID", "Change", Twips(2760, 3360, 975, 255));
 
-    Frame3 = MakeFrame(client, "Frame3", "Sound", Twips(0, 4200, 7455, 2295));
+    Frame3 = MakeFrame(Client, "Frame3", "Sound", Twips(0, 4200, 7455, 2295));
     SndLst = MakeList(Frame3, "SndLst", Twips(120, 240, 3975, 2010));
     Command1 = MakeButton(Frame3, "Command1", "Change", Twips(4200, 240, 1215, 255));
     Command1->setEnabled(false);
+
+    // Given more room, the lists grow; the toolbar, the frames and the buttons follow them.
+    using Room = ClientArea::Room;
+    Client->Anchor(TB, {Room::None, Room::None, Room::Width, Room::None});
+    Client->Anchor(Frame1, {Room::None, Room::None, Room::LeftColumn, Room::UpperRow});
+    Client->Anchor(ObjLst, {Room::None, Room::None, Room::LeftColumn, Room::UpperRow});
+    Client->Anchor(Frame2, {Room::LeftColumn, Room::None, Room::RightColumn, Room::UpperRow});
+    Client->Anchor(AniLst, {Room::None, Room::None, Room::RightColumn, Room::UpperRow});
+    for (QWidget* w : std::initializer_list<QWidget*>{AniUp, AniDown, Label1, StateID, Export,
+                                                      Import, AniID, UpdateID}) {
+        Client->Anchor(w, {Room::RightColumn, Room::None, Room::None, Room::None});
+    }
+    Client->Anchor(Frame3, {Room::None, Room::UpperRow, Room::Width, Room::LowerRow});
+    Client->Anchor(SndLst, {Room::None, Room::None, Room::Width, Room::LowerRow});
+    Client->Anchor(Command1, {Room::Width, Room::None, Room::None, Room::None});
+
+    // A dropped set file goes to the window, not into a text box; so do Undo and Redo.
+    auto* undoKeys =
+        new WindowUndoKeys(Mnu_Edit_Undo->shortcuts() + Mnu_Edit_Redo->shortcuts(), this);
+    for (QLineEdit* box : {StateID, AniID}) {
+        box->setAcceptDrops(false);
+        box->installEventFilter(undoKeys);
+    }
 
     connect(ObjLst, &QListWidget::itemSelectionChanged, this, [this] { ObjLst_Click(); });
     connect(AniLst, &QListWidget::itemSelectionChanged, this, [this] { AniLst_Click(); });
@@ -223,8 +319,23 @@ void Main_Frm::CreateControls() {
     connect(AniDown, &QPushButton::clicked, this, [this] { AniDown_Click(); });
     connect(StateID, &QLineEdit::textChanged, this, [this] { StateID_Change(); });
     connect(UpdateID, &QPushButton::clicked, this, [this] { UpdateID_Click(); });
+    connect(AniID, &QLineEdit::returnPressed, this, [this] { UpdateID_Click(); });
     connect(Export, &QPushButton::clicked, this, [this] { Export_Click(); });
     connect(Import, &QPushButton::clicked, this, [this] { Import_Click(); });
+    const auto key = [this](QKeyCombination keys, void (Main_Frm::*handler)()) {
+        auto* shortcut =
+            new QShortcut(QKeySequence(keys), AniLst, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    key(Qt::ALT | Qt::Key_Up, &Main_Frm::AniUp_Click);
+    key(Qt::ALT | Qt::Key_Down, &Main_Frm::AniDown_Click);
+}
+
+void Main_Frm::CreateStatusBar() {
+    statusBar()->setObjectName(QLatin1String("StatusBar"));
+    StatusPosition = new QLabel(statusBar());
+    StatusPosition->setObjectName(QLatin1String("StatusPosition"));
+    statusBar()->addPermanentWidget(StatusPosition);
 }
 
 void Main_Frm::ShowMessage(const QString& text) {
@@ -236,43 +347,108 @@ Registry Main_Frm::Reg() {
                     [this](const std::string& text) { ShowMessage(FromWindows1252(text)); }};
 }
 
-bool Main_Frm::Form_Load() {
+bool Main_Frm::Form_Load(const QString& setPath) {
     work_.AnimsLoaded = true;
 
     Registry registry = Reg();
     settings_ = LoadSettings(registry);
+    LoadRecentSets();
 
     const std::string programFolder =
         LocalPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    const std::string path = CataloguePath(UpToFirstZero(settings_.TRObjIDFile), programFolder);
-    const CatalogueResult loaded = LoadObjectIDs(path, catalogue_);
+    cataloguePath_ = CataloguePath(UpToFirstZero(settings_.TRObjIDFile), programFolder);
+    const CatalogueResult loaded = LoadObjectIDs(cataloguePath_, catalogue_);
     if (loaded != CatalogueResult::Loaded) {
         services_.ShowMessage(QLatin1String(CatalogueMessage(loaded)),
                               QLatin1String(kCatalogueErrorTitle));
         return false;
     }
 
-    Mnu_File_Open_Click();
+    if (setPath.isEmpty()) {
+        Mnu_File_Open_Click();
+    } else {
+        OpenSetFile(setPath);
+    }
     return true;
 }
 
 QString Main_Frm::ShowFM(bool save) {
     FM.FileName.clear();
-    FM.InitialFolder = LocalText(UpToFirstZero(settings_.SourceWADFolder));
+    const QString setFolder =
+        set_.BasePath.empty() ? QString() : QFileInfo(SetFileName()).absolutePath();
+    // Open starts where the last set was opened; Save As where the last one was saved, else
+    // beside the open set, under its name. A folder that is not there is no start folder.
+    FM.InitialFolder = ExistingFolder(save ? settings_.DestWADFolder : settings_.SourceWADFolder);
+    if (save && FM.InitialFolder.isEmpty()) FM.InitialFolder = ExistingFolder(LocalPath(setFolder));
+    if (FM.InitialFolder.isEmpty()) FM.InitialFolder = QDir::homePath();
+    if (save && !set_.BasePath.empty()) FM.FileName = QFileInfo(SetFileName()).fileName();
     return save ? services_.SaveFileDialog(FM) : services_.OpenFileDialog(FM);
 }
 
+bool Main_Frm::HasUnsavedEdits() const {
+    return !undo_->isClean();
+}
+
+bool Main_Frm::SaveOrDiscardEdits(const QString& before) {
+    if (!HasUnsavedEdits()) return true;
+    const QString name = SetFileName().isEmpty() ? QLatin1String("The object set")
+                                                 : QFileInfo(SetFileName()).fileName();
+    const int answer = services_.Ask(
+        name + QLatin1String(" has unsaved edits.\nSave them before ") + before + QLatin1Char('?'),
+        QLatin1String(kAppTitle),
+        {QLatin1String("Save As..."), QLatin1String("Discard"), QLatin1String("Cancel")});
+    if (answer == 0) return Mnu_File_SaveAs_Click();
+    return answer == 1;
+}
+
 void Main_Frm::Mnu_File_Open_Click() {
+    if (!SaveOrDiscardEdits(QLatin1String("opening another set"))) return;
     const QString name = ShowFM(false);
     if (name.isEmpty()) return;
+    OpenSet(name);
+}
+
+bool Main_Frm::OpenSetFile(const QString& path) {
+    if (!work_.AnimsLoaded) return false;  // a write-back is under way
+    if (!IsSetFile(path)) {
+        ShowMessage(path + QLatin1String(" is not a file of an object set: the set is opened "
+                                         "through its .was, .swd, .sam, .sfx or .wad file."));
+        return false;
+    }
+    if (!SaveOrDiscardEdits(QLatin1String("opening another set"))) return false;
+    return OpenSet(QFileInfo(path).absoluteFilePath());
+}
+
+bool Main_Frm::OpenSet(const QString& name) {
     SetError err;
     if (!LoadObjectSet(LocalPath(name), set_, sampleToInfo_, err)) {
         ShowMessage(OpenErrorMessage(err));
-        return;
+        return false;
     }
     FillObjLst();
-    work_.CurObject = 0;
+    // A new set has nothing selected: the previous set's working set goes with its lists.
+    ForgetWorkingSet();
+    StateID->setText(QLatin1String("0"));
+    AniID->setText(QLatin1String("0"));
+    undo_->clear();
+    RememberFolder("SourceWADFolder", settings_.SourceWADFolder, SetFileName());
+    AddRecentSet(SetFileName());
+    UpdateCaption();
+    statusBar()->showMessage(
+        Counted(static_cast<qsizetype>(set_.WadData.Moveables.size()), "moveable", "moveables") +
+        QLatin1String(", ") +
+        Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation", "animations"));
     ShowSelectedAnimation();
+    return true;
+}
+
+void Main_Frm::ForgetWorkingSet() {
+    work_.AnimsLoaded = true;
+    work_.CurObject = 0;
+    work_.NumWorkAnims = 0;
+    SndLst->clear();
+    AniLst->clear();
+    StateID->setEnabled(false);
 }
 
 void Main_Frm::FillObjLst() {
@@ -285,11 +461,12 @@ void Main_Frm::FillObjLst() {
         lines << FromWindows1252(catalogue_.DisplayName(set_.WadData.Moveables[m].ObjectID()));
     }
     ObjLst->addItems(lines);
+    ObjLst->scrollToTop();
 }
 
-void Main_Frm::Mnu_File_SaveAs_Click() {
+bool Main_Frm::Mnu_File_SaveAs_Click() {
     const QString chosen = ShowFM(true);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     const std::string path = SaveAsName(LocalPath(chosen));
     // The selected moveable's edits go into the set first, so the files hold all of them.
     StorePendingAnimations(work_, set_.WadData, [](const std::string&) {});
@@ -297,7 +474,32 @@ void Main_Frm::Mnu_File_SaveAs_Click() {
     if (!SaveObjectSet(path, set_, err)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
                     QLatin1String(".\n") + FileProblem(err.Error));
+        return false;
     }
+    undo_->setClean();
+    RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());
+    AddRecentSet(SetFileName());
+    UpdateCaption();
+    statusBar()->showMessage(QLatin1String("Saved ") + QFileInfo(SetFileName()).fileName());
+    return true;
+}
+
+void Main_Frm::Mnu_Help_About_Click() {
+    services_.ShowMessage(AboutText(), QLatin1String("About ") + QLatin1String(kAppTitle));
+}
+
+QString Main_Frm::AboutText() const {
+#ifdef Q_OS_WIN
+    const QString settingsPlace =
+        QLatin1String("HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett in the Windows registry");
+#else
+    const QString settingsPlace = LocalText(DefaultRegistryFilePath());
+#endif
+    return QLatin1String(kAppTitle) + QLatin1Char(' ') + QLatin1String(TESSIVANE_VERSION) +
+           QLatin1String(
+               "\nEditor for the animation tables of TR4 WAD object sets.\n\n"
+               "Object catalogue: ") +
+           LocalText(cataloguePath_) + QLatin1String("\nSettings: ") + settingsPlace;
 }
 
 void Main_Frm::TB_ButtonClick(TBButton button) {
@@ -308,10 +510,93 @@ void Main_Frm::TB_ButtonClick(TBButton button) {
     }
 }
 
+void Main_Frm::closeEvent(QCloseEvent* event) {
+    // Not while a write-back lets events run; nor before the user has settled unsaved edits.
+    if (!work_.AnimsLoaded || !SaveOrDiscardEdits(QLatin1String("closing"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void Main_Frm::dragEnterEvent(QDragEnterEvent* event) {
+    if (work_.AnimsLoaded && !DroppedSetFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Main_Frm::dropEvent(QDropEvent* event) {
+    const QString path = DroppedSetFile(event->mimeData());
+    if (!work_.AnimsLoaded || path.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, so the question and the messages do not hold up the
+    // program the file came from.
+    QMetaObject::invokeMethod(
+        this, [this, path] { OpenSetFile(path); }, Qt::QueuedConnection);
+}
+
+void Main_Frm::UpdateCaption() {
+    const QString name = QFileInfo(SetFileName()).fileName();
+    if (name.isEmpty()) {
+        setWindowTitle(QLatin1String(kAppTitle));
+        return;
+    }
+    setWindowTitle(name + QLatin1String(HasUnsavedEdits() ? "*" : "") + QLatin1String(" - ") +
+                   QLatin1String(kAppTitle));
+}
+
+QString Main_Frm::SetFileName() const {
+    if (set_.BasePath.empty()) return QString();
+    return LocalText(set_.BasePath + "was");
+}
+
+void Main_Frm::RememberFolder(const char* setting, std::string& value, const QString& file) {
+    value = LocalPath(QFileInfo(file).absolutePath());
+    Registry registry = Reg();
+    WriteProgramValue(registry, setting, value);
+}
+
+void Main_Frm::LoadRecentSets() {
+    recent_.clear();
+    Registry registry = Reg();
+    for (int i = 1; i <= kMostRecentSets; ++i) {
+        const std::string value = ReadProgramValue(registry, "Recent" + std::to_string(i));
+        if (IsRegErr(value) || UpToFirstZero(value).empty()) continue;
+        recent_ << LocalText(UpToFirstZero(value));
+    }
+    recent_.removeDuplicates();
+    FillRecentMenu();
+}
+
+void Main_Frm::AddRecentSet(const QString& wasPath) {
+    const QString path = QFileInfo(wasPath).absoluteFilePath();
+    recent_.removeAll(path);
+    recent_.prepend(path);
+    while (recent_.size() > kMostRecentSets) recent_.removeLast();
+    Registry registry = Reg();
+    for (int i = 1; i <= kMostRecentSets; ++i) {
+        const QString value = i <= recent_.size() ? recent_[i - 1] : QString();
+        WriteProgramValue(registry, "Recent" + std::to_string(i), LocalPath(value));
+    }
+    FillRecentMenu();
+}
+
+void Main_Frm::FillRecentMenu() {
+    Mnu_File_Recent->clear();
+    for (qsizetype i = 0; i < recent_.size(); ++i) {
+        const QString path = recent_[i];
+        QAction* a = Mnu_File_Recent->addAction(QLatin1Char('&') + QString::number(i + 1) +
+                                                QLatin1Char(' ') + QDir::toNativeSeparators(path));
+        connect(a, &QAction::triggered, this, [this, path] { OpenSetFile(path); });
+    }
+    Mnu_File_Recent->menuAction()->setEnabled(!recent_.isEmpty());
+}
+
 void Main_Frm::ObjLst_Click() {
     if (!work_.AnimsLoaded) return;  // a write-back is under way
     if (ObjLst->ListIndex() < 0) return;
     work_.AnimsLoaded = false;
+    ++lineVisit_;
     {
         HoldOff hold(*this);
         StoreAnimations(work_, set_.WadData, [this](const std::string& caption) {
@@ -320,16 +605,13 @@ void Main_Frm::ObjLst_Click() {
             services_.YieldEvents();
         });
     }
+    // The progress shows only while the write-back runs.
+    UpdateCaption();
     // The line selected now, after the write-back: clicks during it moved the selection.
     const int m = ObjLst->ListIndex();
     if (m < 0) {
         // Only code can take the selection away; then no moveable is selected any more.
-        work_.AnimsLoaded = true;
-        work_.CurObject = 0;
-        work_.NumWorkAnims = 0;
-        SndLst->clear();
-        AniLst->clear();
-        StateID->setEnabled(false);
+        ForgetWorkingSet();
         ShowSelectedAnimation();
         return;
     }
@@ -339,6 +621,7 @@ void Main_Frm::ObjLst_Click() {
     QStringList sounds;
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
     SndLst->addItems(sounds);
+    SndLst->scrollToTop();
     FillAniLst();
     ShowSelectedAnimation();
     ShowScanReport(loaded.Report);
@@ -352,6 +635,7 @@ void Main_Frm::FillAniLst() {
         lines << QString::fromStdString(AnimListLine(work_, i));
     }
     AniLst->addItems(lines);
+    AniLst->scrollToTop();
 }
 
 void Main_Frm::ShowScanReport(const ScanReport& report) {
@@ -367,6 +651,7 @@ void Main_Frm::AniLst_Click() {
     const int p = AniLst->ListIndex();
     const WorkAnimation* w = WorkAnimAt(work_, p);
     if (!w) return;
+    ++lineVisit_;
     StateID->setEnabled(true);
     StateID->setText(QString::number(w->Animation.StateID()));  // runs StateID_Change
     AniID->setText(QString::number(p));
@@ -389,10 +674,7 @@ void Main_Frm::AniUp_Click() {
         services_.Beep();
         return;
     }
-    std::swap(work_.AnimOrder[static_cast<size_t>(p)], work_.AnimOrder[static_cast<size_t>(p - 1)]);
-    SelectAniLine(p - 1);
-    UpdateAniLst();
-    ShowSelectedAnimation();
+    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p - 1, QLatin1String("Move Up")));
 }
 
 void Main_Frm::AniDown_Click() {
@@ -402,23 +684,26 @@ void Main_Frm::AniDown_Click() {
         services_.Beep();
         return;
     }
-    std::swap(work_.AnimOrder[static_cast<size_t>(p)], work_.AnimOrder[static_cast<size_t>(p + 1)]);
-    SelectAniLine(p + 1);
-    UpdateAniLst();
-    ShowSelectedAnimation();
+    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p + 1, QLatin1String("Move Down")));
 }
 
 void Main_Frm::StateID_Change() {
-    WorkAnimation* w = WorkAnimAt(work_, AniLst->ListIndex());
+    const int p = AniLst->ListIndex();
+    const WorkAnimation* w = WorkAnimAt(work_, p);
     if (!w) return;
     const std::optional<int16_t> v = StateIDFromText(StateID->text().toStdString());
     if (!v) {
         ShowMessage(QLatin1String(kOnlyNumbers));
         return;
     }
-    w->Animation.SetStateID(*v);
-    UpdateAniLst();
-    ShowSelectedAnimation();
+    const int16_t old = w->Animation.StateID();
+    if (*v == old) {
+        // The box shows the stored value (a line was clicked, or an edit undone).
+        UpdateAniLst();
+        ShowSelectedAnimation();
+        return;
+    }
+    undo_->push(new StateIDCommand(*this, work_.CurObject - 1, p, old, *v, lineVisit_));
 }
 
 void Main_Frm::UpdateID_Click() {
@@ -429,10 +714,15 @@ void Main_Frm::UpdateID_Click() {
         services_.Beep();
         return;
     }
-    std::swap(work_.AnimOrder[static_cast<size_t>(p)], work_.AnimOrder[static_cast<size_t>(*q)]);
-    SelectAniLine(*q);
-    UpdateAniLst();
-    ShowSelectedAnimation();
+    if (*q == p) {
+        // The order stays as it is; the boxes follow the line all the same.
+        SelectAniLine(p);
+        UpdateAniLst();
+        ShowSelectedAnimation();
+        return;
+    }
+    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, *q,
+                                QLatin1String("Move to Position ") + QString::number(*q)));
 }
 
 void Main_Frm::UpdateAniLst() {
@@ -442,6 +732,39 @@ void Main_Frm::UpdateAniLst() {
         QListWidgetItem* item = AniLst->item(p);
         if (item->text() != text) item->setText(text);
     }
+}
+
+WorkingSet* Main_Frm::SelectMoveable(int32_t m) {
+    if (work_.CurObject != m + 1) {
+        if (!work_.AnimsLoaded || m < 0 || m >= ObjLst->count()) return nullptr;
+        // Selected as a click does; clicks while the write-back lets events run must not move
+        // the selection somewhere else.
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        ObjLst->setEnabled(false);
+        if (ObjLst->ListIndex() == m) {
+            ObjLst_Click();
+        } else {
+            ObjLst->SetListIndex(m);
+        }
+        ObjLst->setEnabled(true);
+        if (focus) focus->setFocus();
+    }
+    return work_.CurObject == m + 1 ? &work_ : nullptr;
+}
+
+void Main_Frm::ShowEdit(int32_t position, Show how) {
+    if (how == Show::Line || (how == Show::Typing && AniLst->ListIndex() != position)) {
+        SelectAniLine(position);  // both boxes follow the line
+    } else if (how == Show::Typing) {
+        // The box keeps what the user typed while it says the stored value; after an undo it
+        // shows the value again.
+        const WorkAnimation* w = WorkAnimAt(work_, position);
+        if (w && StateIDFromText(StateID->text().toStdString()) != w->Animation.StateID()) {
+            StateID->setText(QString::number(w->Animation.StateID()));
+        }
+    }
+    if (how != Show::Nothing) UpdateAniLst();
+    ShowSelectedAnimation();
 }
 
 void Main_Frm::Export_Click() {
@@ -459,19 +782,24 @@ void Main_Frm::Export_Click() {
 
 void Main_Frm::Import_Click() {
     const int p = AniLst->ListIndex();
-    if (!WorkAnimAt(work_, p)) return;
+    const WorkAnimation* w = WorkAnimAt(work_, p);
+    if (!w) return;
     FM2.FileName.clear();
     const QString name = services_.OpenFileDialog(FM2);
     if (name.isEmpty()) return;
-    // The list line keeps its old text until the next refresh.
     FileError err;
-    if (!ImportAnimation(work_, p, LocalPath(name), err)) {
+    WorkAnimation imported;
+    if (!ReadTransferFile(LocalPath(name), imported, err)) {
         ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
         return;
     }
-    ShowSelectedAnimation();
+    undo_->push(new ImportCommand(*this, work_.CurObject - 1, p, *w, work_.KeyframesChanged,
+                                  std::move(imported)));
 }
 
 void Main_Frm::ShowSelectedAnimation() {
-    // Nothing is shown beside the lists yet.
+    const int p = AniLst->ListIndex();
+    StatusPosition->setText(p < 0 ? QString()
+                                  : QLatin1String("position ") + QString::number(p) +
+                                        QLatin1String(" of ") + QString::number(AniLst->count()));
 }

@@ -1,24 +1,29 @@
 #pragma once
 
 // The editor's one window: its controls, start-up, the Open and Save As commands, object
-// selection and the editing of the selected moveable's animation list.
+// selection and the editing of the selected moveable's animation list, with undo.
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 
 #include "anim/anim.h"
 #include "catalogue/catalogue.h"
 #include "model/objectset.h"
 #include "settings/settings.h"
+#include "ui/EditCommands.h"
 #include "ui/PlatformServices.h"
 
+class ClientArea;
 class ListBox;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolBar;
+class QUndoStack;
 
 // The program's title: the first caption and the title of its own message boxes.
 extern const char* const kAppTitle;
@@ -29,19 +34,22 @@ struct TBButton {
     int Image = 0;
 };
 
-class Main_Frm : public QMainWindow {
+class Main_Frm : public QMainWindow, private EditHost {
     Q_OBJECT
   public:
     explicit Main_Frm(PlatformServices& services, QWidget* parent = nullptr);
+    ~Main_Frm() override;
 
-    // Start-up, run before the window is first shown: settings, catalogue, then Open. False
-    // when the catalogue could not be loaded; its message has been shown and the program
-    // must end.
-    bool Form_Load();
+    // Start-up, run before the window is first shown: settings, catalogue, then Open, or the
+    // set of setPath when one is given. False when the catalogue could not be loaded; its
+    // message has been shown and the program must end.
+    bool Form_Load(const QString& setPath = QString());
 
     // Commands and event handlers, named after their controls.
     void Mnu_File_Open_Click();
-    void Mnu_File_SaveAs_Click();
+    // True when the set was saved.
+    bool Mnu_File_SaveAs_Click();
+    void Mnu_Help_About_Click();
     void TB_ButtonClick(TBButton button);
     void ObjLst_Click();
     void AniLst_Click();
@@ -53,12 +61,26 @@ class Main_Frm : public QMainWindow {
     void Export_Click();
     void Import_Click();
 
+    // Opens the set that path (any of its five files) belongs to, as Open Recent, a dropped file
+    // and the command line do: after the question about unsaved edits, without a dialog.
+    bool OpenSetFile(const QString& path);
+
     // The program's state, read by tests.
     const ObjectSet& objectSet() const { return set_; }
     const SampleToInfoTable& sampleToInfo() const { return sampleToInfo_; }
     const Catalogue& catalogue() const { return catalogue_; }
     const Settings& settings() const { return settings_; }
     const WorkingSet& workingSet() const { return work_; }
+    // The sets of Open Recent, the latest first.
+    const QStringList& recentSets() const { return recent_; }
+    // An edit not yet saved: in the working set, or stored into the set since the last Open or
+    // Save As.
+    bool HasUnsavedEdits() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     class HoldOff;
@@ -66,7 +88,13 @@ class Main_Frm : public QMainWindow {
     void CreateControls();
     void CreateMenus();
     void CreateToolbar(QWidget* client);
+    void CreateStatusBar();
     QString ShowFM(bool save);
+    bool OpenSet(const QString& name);
+    // Asks whether to save unsaved edits before what is named ("closing"); true when the user
+    // saved them or chose to discard them, or there were none.
+    bool SaveOrDiscardEdits(const QString& before);
+    void ForgetWorkingSet();
     void FillObjLst();
     void FillAniLst();
     void ShowScanReport(const ScanReport& report);
@@ -75,14 +103,28 @@ class Main_Frm : public QMainWindow {
     // Brings what is shown beside the lists up to date with the selected moveable and animation;
     // called after every change of the selection or of the working set.
     void ShowSelectedAnimation();
+    // "NAME.was - Tessivane", "NAME.was* - Tessivane" with unsaved edits, "Tessivane" with no set.
+    void UpdateCaption();
+    QString SetFileName() const;
+    // Stores the folder of file as the folder setting (and in value, its copy in settings_).
+    void RememberFolder(const char* setting, std::string& value, const QString& file);
+    void LoadRecentSets();
+    void AddRecentSet(const QString& wasPath);
+    void FillRecentMenu();
+    QString AboutText() const;
     // The settings store opened at start-up, with the window's "Incorrect Format:" box.
     Registry Reg();
+
+    // EditHost: what the undo commands need.
+    WorkingSet* SelectMoveable(int32_t m) override;
+    void ShowEdit(int32_t position, Show how) override;
 
     PlatformServices& services_;
 
     QToolBar* TB = nullptr;
     QAction* TB_Button1 = nullptr;
     QAction* TB_Button2 = nullptr;
+    ClientArea* Client = nullptr;
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
     QGroupBox* Frame3 = nullptr;
@@ -99,10 +141,14 @@ class Main_Frm : public QMainWindow {
     QPushButton* UpdateID = nullptr;
     QPushButton* Command1 = nullptr;
     QAction* Mnu_File_Open = nullptr;
+    QMenu* Mnu_File_Recent = nullptr;
     QAction* Mnu_File_Save = nullptr;
     QAction* Mnu_File_SaveAs = nullptr;
     QAction* Mnu_File_Quit = nullptr;
+    QAction* Mnu_Edit_Undo = nullptr;
+    QAction* Mnu_Edit_Redo = nullptr;
     QAction* Mnu_Help_About = nullptr;
+    QLabel* StatusPosition = nullptr;
 
     FileDialog FM;
     FileDialog FM2;
@@ -111,6 +157,11 @@ class Main_Frm : public QMainWindow {
     ObjectSet set_;
     SampleToInfoTable sampleToInfo_{};
     Catalogue catalogue_;
+    std::string cataloguePath_;
     Settings settings_;
     WorkingSet work_;
+    QUndoStack* undo_ = nullptr;
+    // Counts the visits to animation lines: a StateID step spans the keystrokes of one visit.
+    int lineVisit_ = 0;
+    QStringList recent_;
 };

@@ -62,6 +62,16 @@ ObjectSet SetWithStateIDs(const std::vector<int16_t>& stateIDs) {
     return set;
 }
 
+void SetAnimCommands(WadObjectSet& wad, const std::vector<int16_t>& words,
+                     const std::vector<CommandsOf>& animations) {
+    wad.AnimCommands = words;
+    wad.NumAnimCommandWords = static_cast<int32_t>(words.size());
+    for (const CommandsOf& c : animations) {
+        wad.Animations[c.Animation].SetAnimCommandOffset(c.Offset);
+        wad.Animations[c.Animation].SetNumAnimCommands(c.Count);
+    }
+}
+
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();

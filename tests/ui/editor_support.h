@@ -29,6 +29,15 @@ QString WriteShape(const SetShape& shape, const QString& folder, const QString& 
 // commands; moveable 1 has two more animations and moveable 2 none.
 ObjectSet SetWithStateIDs(const std::vector<int16_t>& stateIDs);
 
+// Gives the set the command words, and each listed animation the commands from an offset on.
+struct CommandsOf {
+    size_t Animation;
+    int16_t Offset;
+    int16_t Count;
+};
+void SetAnimCommands(WadObjectSet& wad, const std::vector<int16_t>& words,
+                     const std::vector<CommandsOf>& animations);
+
 QByteArray FileBytes(const QString& path);
 QStringList Lines(const QListWidget* list);
 

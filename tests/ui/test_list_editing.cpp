@@ -299,6 +299,49 @@ class TestListEditing : public WindowTest {
                               "Animation 2 - StateID 3"}));
     }
 
+    // Enter in the position box runs Change; Alt+Up and Alt+Down in the animation list move the
+    // selected animation as Up and Down do, beeping at the ends.
+    void keyboard_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("Enter in AniID") << "enter 3" << 1 << "0 3 2 1" << 3 << 0;
+        QTest::newRow("Alt+Up") << "alt-up" << 2 << "0 2 1 3" << 1 << 0;
+        QTest::newRow("Alt+Down") << "alt-down" << 2 << "0 1 3 2" << 3 << 0;
+        QTest::newRow("Alt+Up on the first line") << "alt-up" << 0 << "0 1 2 3" << 0 << 1;
+        QTest::newRow("Alt+Down on the last line") << "alt-down" << 3 << "0 1 2 3" << 3 << 1;
+    }
+    void keyboard() {
+        QFETCH(QString, keys);
+        QFETCH(int, line);
+        QFETCH(QString, order);
+        QFETCH(int, selected);
+        QFETCH(int, beeps);
+        auto e = Start({10, 11, 12, 13});
+        e->Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e->Window.get()));
+        e->SelectAnimation(line);
+        if (keys.startsWith("enter")) {
+            QLineEdit* box = e->Get<QLineEdit>("AniID");
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, keys.mid(6));
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            ListBox* list = e->List("AniLst");
+            list->setFocus();
+            QTest::keyClick(list, keys == "alt-up" ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
+        }
+        std::vector<int32_t> expected;
+        for (const QString& i : order.split(' ')) expected.push_back(i.toInt());
+        QCOMPARE(e->Window->workingSet().AnimOrder, expected);
+        QCOMPARE(e->List("AniLst")->ListIndex(), selected);
+        QCOMPARE(e->Get<QLineEdit>("AniID")->text(), QString::number(selected));
+        QCOMPARE(e->Fake.Beeps, beeps);
+    }
+
     // The number rules on their own, for the cases the boxes cannot show.
     void leadingNumbers_data() {
         QTest::addColumn<QString>("text");

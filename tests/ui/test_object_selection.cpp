@@ -3,7 +3,10 @@
 // and the scan's message boxes.
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,25 +47,26 @@ class TestObjectSelection : public WindowTest {
         QVERIFY(e.Fake.Messages.isEmpty());
     }
 
-    // The caption: "Tessivane" until the first write-back of an object with animations, then
-    // the last progress text, kept until the next such write-back.
+    // The caption shows the write-back's progress while it runs, and the set's name again
+    // afterwards; an object without animations stores nothing and shows no progress.
     void captionSequence() {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3, 4}), dir_->path(), "s"));
+        const QString caption = "s.was - Tessivane";
         QStringList captions;
         e.Fake.OnYield = [&] { captions << e.Window->windowTitle(); };
         e.SelectObject(0);  // nothing selected before: nothing stored
-        QCOMPARE(e.Window->windowTitle(), QString("Tessivane"));
+        QCOMPARE(e.Window->windowTitle(), caption);
         QVERIFY(captions.isEmpty());
         e.SelectObject(2);  // stores object 0's four animations
         QCOMPARE(captions, QStringList({" 0%", " 25%", " 50%", " 75%"}));
-        QCOMPARE(e.Window->windowTitle(), QString(" 75%"));
+        QCOMPARE(e.Window->windowTitle(), caption);
         captions.clear();
-        e.SelectObject(1);  // object 2 has no animations: the caption stays
+        e.SelectObject(1);  // object 2 has no animations
         QVERIFY(captions.isEmpty());
-        QCOMPARE(e.Window->windowTitle(), QString(" 75%"));
+        QCOMPARE(e.Window->windowTitle(), caption);
         e.SelectObject(0);  // object 1's two animations
         QCOMPARE(captions, QStringList({" 0%", " 50%"}));
-        QCOMPARE(e.Window->windowTitle(), QString(" 50%"));
+        QCOMPARE(e.Window->windowTitle(), caption);
     }
 
     // Clicks while the write-back yields only move the selection; the object selected when it
@@ -96,6 +100,7 @@ class TestObjectSelection : public WindowTest {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
         e.SelectObject(0);
         e.SelectAnimation(1);
+        e.Click("AniUp");  // something to undo
         bool checked = false;
         e.Fake.OnYield = [&] {
             if (checked) return;
@@ -105,10 +110,11 @@ class TestObjectSelection : public WindowTest {
                                      "SndLst", "TB_Button1", "TB_Button2"}) {
                 QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
             }
-            for (const char* name :
-                 {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit", "Mnu_Help_About"}) {
+            for (const char* name : {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit",
+                                     "Mnu_Edit_Undo", "Mnu_Help_About"}) {
                 QVERIFY2(!e.Get<QAction>(name)->isEnabled(), name);
             }
+            QVERIFY(!e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
             // Try them all the same.
             e.Click("AniUp");
             e.Click("UpdateID");
@@ -116,15 +122,18 @@ class TestObjectSelection : public WindowTest {
             e.Get<QAction>("Mnu_File_SaveAs")->trigger();
             QTest::keySequence(e.Window.get(), QKeySequence("Ctrl+O"));
             e.List("AniLst")->setCurrentRow(0);
+            e.Get<QAction>("Mnu_Edit_Undo")->trigger();
+            QVERIFY(!e.Window->close());
         };
         e.Fake.Dialogs.clear();
         e.SelectObject(1);
         QVERIFY(checked);
         QVERIFY(e.Fake.Dialogs.isEmpty());
         QCOMPARE(e.Fake.Beeps, 0);
+        QVERIFY(e.Fake.Questions.isEmpty());
         // The stored order is the one from before the write-back started.
-        QCOMPARE(e.Window->objectSet().WadData.Animations[0].StateID(), int16_t{1});
-        QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{2});
+        QCOMPARE(e.Window->objectSet().WadData.Animations[0].StateID(), int16_t{2});
+        QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{1});
 
         for (const char* name : {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID",
                                  "SndLst", "TB_Button1", "TB_Button2"}) {
@@ -135,6 +144,8 @@ class TestObjectSelection : public WindowTest {
         }
         QVERIFY(!e.Get<QAction>("Mnu_File_Save")->isEnabled());
         QVERIFY(e.Get<QAction>("Mnu_File_Open")->isEnabled());
+        QVERIFY(e.Get<QAction>("Mnu_Edit_Undo")->isEnabled());
+        QVERIFY(e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
         QVERIFY(e.Get<QAction>("Mnu_Help_About")->isEnabled());
     }
 
@@ -175,55 +186,115 @@ class TestObjectSelection : public WindowTest {
         QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
     }
 
-    // The user cannot take the selection away (Ctrl+click, Ctrl+Space), as in a plain list box.
+    // Once a line is selected no click or key takes the selection away: not Ctrl+click or
+    // Ctrl+Space on it, not a click, a right click or a drag on the empty area below the last
+    // line. Then a StateID typed into the box is still stored, and Up still moves the line.
+    void selectionCannotBeCleared_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("gesture");
+        for (const char* list : {"ObjLst", "AniLst"}) {
+            for (const char* gesture : {"ctrl-click", "ctrl-space", "click below",
+                                        "right click below", "drag below", "ctrl-click below"}) {
+                QTest::addRow("%s, %s", list, gesture) << list << gesture;
+            }
+        }
+    }
     void selectionCannotBeCleared() {
+        QFETCH(QString, list);
+        QFETCH(QString, gesture);
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        e.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
+        e.SelectObject(0);
+        e.SelectAnimation(1);
+        ListBox* target = e.List(qPrintable(list));
+        const int selected = target->ListIndex();
+        QVERIFY(selected >= 0);
+        QWidget* area = target->viewport();
+        const QRect line = target->visualItemRect(target->item(selected));
+        const QPoint below(line.center().x(), area->height() - 3);
+        QVERIFY(!target->indexAt(below).isValid());
+        if (gesture == "ctrl-click") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, line.center());
+        } else if (gesture == "ctrl-space") {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Space, Qt::ControlModifier);
+        } else if (gesture == "click below") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, below);
+        } else if (gesture == "right click below") {
+            QTest::mouseClick(area, Qt::RightButton, Qt::NoModifier, below);
+        } else if (gesture == "ctrl-click below") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, below);
+        } else {
+            QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, line.center());
+            QMouseEvent move(QEvent::MouseMove, below, area->mapToGlobal(below), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+            QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, below);
+        }
+        QCOMPARE(target->ListIndex(), selected);
+        QCOMPARE(e.Window->workingSet().CurObject, 1);
+        QCOMPARE(e.List("AniLst")->ListIndex(), 1);
+
+        // The user's next steps still reach the working set.
+        QLineEdit* box = e.Get<QLineEdit>("StateID");
+        QVERIFY(box->isEnabled());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "42");
+        QCOMPARE(e.Window->workingSet().WorkAnims[1].Animation.StateID(), int16_t{42});
+        QCOMPARE(e.List("AniLst")->item(1)->text(), QString("Animation 1 - StateID 42"));
+        e.Click("AniUp");
+        QCOMPARE(e.Window->workingSet().AnimOrder, std::vector<int32_t>({1, 0, 2}));
+        QCOMPARE(e.Fake.Beeps, 0);
+        QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    // A plain click on another line selects it.
+    void clickOnAnotherLineSelectsIt() {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
         ListBox* objects = e.List("ObjLst");
         e.SelectObject(1);
-        const QRect line = objects->visualItemRect(objects->item(1));
-        QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::ControlModifier, line.center());
-        QCOMPARE(objects->ListIndex(), 1);
-        QTest::keyClick(objects, Qt::Key_Space, Qt::ControlModifier);
-        QCOMPARE(objects->ListIndex(), 1);
-        QCOMPARE(e.Window->workingSet().CurObject, 2);
-        // A plain click on another line selects it.
         QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::NoModifier,
                           objects->visualItemRect(objects->item(0)).center());
         QCOMPARE(objects->ListIndex(), 0);
         QCOMPARE(e.Window->workingSet().CurObject, 1);
     }
 
-    // Selecting an object refreshes the sound list and disables the StateID box, whose text
-    // stays, as does the AniID text.
+    // Selecting an object refreshes the sound list (exactly the new object's sounds, none of
+    // the previous one's) and disables the StateID box, whose text stays, as does the AniID text.
     void selectionResetsTheAnimationSide() {
-        Editor e(WriteShape(SevenMoveables(), dir_->path(), "s"));
+        ObjectSet set = SetWithStateIDs({1, 2});
+        // Object 0 plays sounds 34 and 7, object 1 sound 12 only.
+        SetAnimCommands(set.WadData, {5, 0, 34, 5, 0, 7, 5, 0, 12}, {{0, 0, 2}, {2, 6, 1}});
+        Editor e(WriteSet(set, dir_->path(), "s"));
+        const auto sound = [&e](int id) {
+            return QString("SoundID %1").arg(e.Window->sampleToInfo()[static_cast<size_t>(id)]);
+        };
         e.SelectObject(0);
+        QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(34), sound(7)}));
         e.SelectAnimation(1);
         const QString stateID = e.Get<QLineEdit>("StateID")->text();
         QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
-        e.SelectObject(3);
+        e.SelectObject(1);
+        QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(12)}));
         QVERIFY(!e.Get<QLineEdit>("StateID")->isEnabled());
         QCOMPARE(e.Get<QLineEdit>("StateID")->text(), stateID);
         QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
         QCOMPARE(e.List("AniLst")->ListIndex(), -1);
-        for (const QString& line : Lines(e.List("SndLst"))) {
-            QVERIFY2(line.startsWith("SoundID "), qPrintable(line));
-        }
+        e.SelectObject(2);  // no animations, no sounds
+        QCOMPARE(Lines(e.List("SndLst")), QStringList());
+        QVERIFY(e.Fake.Messages.isEmpty());
     }
 
     // Unknown commands and out-of-range sound IDs: at most one box of each kind per selection,
     // and the program goes on.
     void scanReportsOneBoxPerKind() {
         ObjectSet set = SetWithStateIDs({1, 2});
-        WadObjectSet& wad = set.WadData;
         // Animation 0: opcodes 7 and 9 (unknown), a sound command with ID 400.
         // Animation 1: opcode -1 (unknown), a sound command with ID 34, one with ID 500.
-        wad.AnimCommands = {7, 9, 5, 0, 400, -1, 5, 0, 34, 5, 0, 500};
-        wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
-        wad.Animations[0].SetAnimCommandOffset(0);
-        wad.Animations[0].SetNumAnimCommands(3);
-        wad.Animations[1].SetAnimCommandOffset(5);
-        wad.Animations[1].SetNumAnimCommands(3);
+        SetAnimCommands(set.WadData, {7, 9, 5, 0, 400, -1, 5, 0, 34, 5, 0, 500},
+                        {{0, 0, 3}, {1, 5, 3}});
         Editor e(WriteSet(set, dir_->path(), "s"));
         e.SelectObject(0);
         QCOMPARE(e.Fake.Messages.size(), 2);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,13 +109,14 @@ class TestStartupAndFiles : public WindowTest {
         QVERIFY(!window.isVisible());
         QCOMPARE(fake.Dialogs.size(), 1);
         QVERIFY(!fake.Dialogs[0].Save);
-        QCOMPARE(fake.Dialogs[0].Dialog.InitialFolder, QString("C:\\"));
-        QCOMPARE(window.settings().SourceWADFolder, std::string("C:\\"));
+        // The first run's "C:\\" is no folder here: the dialog starts at home.
+        QCOMPARE(fake.Dialogs[0].Dialog.InitialFolder, QDir::homePath());
+        QVERIFY(fake.Dialogs[0].Dialog.FileName.isEmpty());
         QCOMPARE(window.catalogue().SoundNames[7], std::string("SoundID 7"));
         QVERIFY(window.workingSet().AnimsLoaded);
         QCOMPARE(window.workingSet().CurObject, 0);
         QCOMPARE(window.findChild<ListBox*>("ObjLst")->count(), 6);
-        QCOMPARE(window.windowTitle(), QString("Tessivane"));
+        QCOMPARE(window.windowTitle(), QString("first.was - Tessivane"));
         QVERIFY(fake.Messages.isEmpty());
     }
 
@@ -159,6 +161,76 @@ class TestStartupAndFiles : public WindowTest {
         QCOMPARE(e.Fake.Dialogs[0].Dialog.InitialFolder, dir_->path());
         QCOMPARE(e.Fake.Dialogs[1].Dialog.InitialFolder, dir_->path());
         QVERIFY(e.Fake.Dialogs[1].Save);
+    }
+
+    // Open starts in the folder of the last set opened and Save As in that of the last set
+    // saved, else beside the open set under its name; both folders are kept for the next run.
+    void dialogsStartWhereTheLastSetWas() {
+        QVERIFY(QDir(dir_->path()).mkpath("opened"));
+        QVERIFY(QDir(dir_->path()).mkpath("saved"));
+        const QString set = WriteShape(SetShape{}, Path("opened"), "a");
+        Editor e(set);
+        QCOMPARE(e.Fake.Dialogs[0].Dialog.InitialFolder, QDir::homePath());
+
+        e.Window->Mnu_File_SaveAs_Click();  // cancelled
+        QCOMPARE(e.Fake.Dialogs[1].Dialog.InitialFolder, Path("opened"));
+        QCOMPARE(e.Fake.Dialogs[1].Dialog.FileName, QString("a.was"));
+        e.Fake.Answers << Path("saved/b.was");
+        QVERIFY(e.Window->Mnu_File_SaveAs_Click());
+        e.Window->Mnu_File_SaveAs_Click();
+        QCOMPARE(e.Fake.Dialogs[3].Dialog.InitialFolder, Path("saved"));
+        QCOMPARE(e.Fake.Dialogs[3].Dialog.FileName, QString("b.was"));
+        e.Window->Mnu_File_Open_Click();
+        QCOMPARE(e.Fake.Dialogs[4].Dialog.InitialFolder, Path("opened"));
+        QVERIFY(e.Fake.Dialogs[4].Dialog.FileName.isEmpty());
+
+        Editor next;
+        QCOMPARE(next.Fake.Dialogs[0].Dialog.InitialFolder, Path("opened"));
+        QCOMPARE(next.Window->settings().DestWADFolder,
+                 QFile::encodeName(Path("saved")).toStdString());
+        // With no set open Save As proposes no name.
+        next.Window->Mnu_File_SaveAs_Click();
+        QCOMPARE(next.Fake.Dialogs[1].Dialog.InitialFolder, Path("saved"));
+        QVERIFY(next.Fake.Dialogs[1].Dialog.FileName.isEmpty());
+    }
+
+    // A folder setting that names no folder on this system is neither the start folder nor a
+    // file name: Open starts at home, Save As beside the open set.
+    void unusableFolderSettings_data() {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("first run on another system") << QByteArray("C:\\");
+        QTest::newRow("missing folder") << QByteArray("/no/such/folder");
+        QTest::newRow("relative") << QByteArray("sets");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a file") << QByteArray("FILE");
+        QTest::newRow("unreadable value") << QByteArray("Err");
+    }
+    void unusableFolderSettings() {
+        QFETCH(QByteArray, folder);
+        if (folder == "FILE") folder = QFile::encodeName(WriteShape(SetShape{}, dir_->path(), "f"));
+        QVERIFY(QDir(dir_->path()).mkpath("sets"));
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(dir_->path());  // so that the relative "sets" would exist
+        const auto back = qScopeGuard([&current] { QDir::setCurrent(current); });
+        const std::unique_ptr<RegistryStore> store =
+            OpenFileRegistryStore(DefaultRegistryFilePath(), false);
+        const uint32_t root = RootKeyFromName("HKEY_LOCAL_MACHINE");
+        const std::string key = "Software\\Varnhold\\Plimsett";
+        QVERIFY(store->CreateKey(root, key));
+        for (const char* name : {"DestWADFolder", "SourceWADFolder"}) {
+            if (folder == "Err" && std::string(name) == "SourceWADFolder") continue;
+            QVERIFY(store->SetValue(root, key, name, REG_SZ, folder.toStdString()));
+        }
+        FakePlatformServices fake;
+        Main_Frm window(fake);
+        QVERIFY(window.Form_Load());
+        QCOMPARE(fake.Dialogs[0].Dialog.InitialFolder, QDir::homePath());
+        QVERIFY(fake.Dialogs[0].Dialog.FileName.isEmpty());
+        fake.Answers << WriteShape(SetShape{}, Path("sets"), "s");
+        window.Mnu_File_Open_Click();
+        window.Mnu_File_SaveAs_Click();
+        QCOMPARE(fake.Dialogs[2].Dialog.InitialFolder, Path("sets"));
+        QCOMPARE(fake.Dialogs[2].Dialog.FileName, QString("s.was"));
     }
 
     void catalogueFailureEndsStartup_data() {
@@ -288,14 +360,16 @@ class TestStartupAndFiles : public WindowTest {
             qPrintable(text));
     }
 
-    // Opening another set while an object is selected refills only the object list.
+    // Opening another set while an object is selected: the previous set's animation list,
+    // sound list and boxes go, as a new set has nothing selected; nothing of the old working
+    // set reaches the new set or its saved copy.
     void openSecondSetWhileObjectSelected() {
-        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
+        ObjectSet first = SetWithStateIDs({2, 3, 4});
+        SetAnimCommands(first.WadData, {5, 0, 34}, {{0, 0, 1}});
+        Editor e(WriteSet(first, dir_->path(), "a"));
         e.SelectObject(0);
-        e.SelectObject(1);  // the caption shows the write-back of object 0
         e.SelectAnimation(1);
-        const WindowState before = WindowState::Of(e);
-        const WorkingSet workBefore = e.Window->workingSet();
+        QCOMPARE(e.List("SndLst")->count(), 1);
 
         SetShape other;
         other.Seed = 5;
@@ -304,31 +378,30 @@ class TestStartupAndFiles : public WindowTest {
         const QString second = WriteShape(other, dir_->path(), "b");
         e.Open(second);
 
-        WindowState after = WindowState::Of(e);
+        const WindowState after = WindowState::Of(e);
         QCOMPARE(after.Objects.size(), 4);
         QCOMPARE(after.Objects[0],
                  QString::fromLatin1(e.Window->catalogue().DisplayName(10).c_str()));
         QCOMPARE(after.ObjectLine, -1);
-        QCOMPARE(after.Animations, before.Animations);
-        QCOMPARE(after.AnimationLine, before.AnimationLine);
-        QCOMPARE(after.Sounds, before.Sounds);
-        QCOMPARE(after.StateIDText, before.StateIDText);
-        QCOMPARE(after.AniIDText, before.AniIDText);
-        QCOMPARE(after.Caption, before.Caption);
+        QCOMPARE(after.Animations, QStringList());
+        QCOMPARE(after.Sounds, QStringList());
+        QCOMPARE(after.AnimationLine, -1);
+        QVERIFY(!after.StateIDEnabled);
+        QCOMPARE(after.StateIDText, QString("0"));
+        QCOMPARE(after.AniIDText, QString("0"));
+        QCOMPARE(after.Caption, QString("b.was - Tessivane"));
         QCOMPARE(e.Window->workingSet().CurObject, 0);
-        QCOMPARE(e.Window->workingSet().AnimOrder, workBefore.AnimOrder);
+        QCOMPARE(e.Window->workingSet().NumWorkAnims, 0);
 
-        // An edit to the stale list, then Save As and a selection in the new set: the stale
-        // working set reaches neither.
-        e.Click("AniUp");
-        const WadObjectSet loaded = e.Window->objectSet().WadData;
+        // Up, Down and Change find nothing to move; Save As writes the second set as read.
+        for (const char* b : {"AniUp", "AniDown", "UpdateID"}) e.Click(b);
+        QCOMPARE(e.Fake.Beeps, 0);
+        QVERIFY(!e.Window->HasUnsavedEdits());
         e.Fake.Answers << Path("b-copy.was");
-        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(e.Window->Mnu_File_SaveAs_Click());
         for (const char* ext : kExtensions) {
             QCOMPARE(FileBytes(Path(QString("b-copy.") + ext)), FileBytes(MemberPath(second, ext)));
         }
-        e.SelectObject(0);
-        QVERIFY(e.Window->objectSet().WadData == loaded);
         QVERIFY(e.Fake.Messages.isEmpty());
     }
 
@@ -413,10 +486,14 @@ class TestStartupAndFiles : public WindowTest {
         stateID->setText("77");
         const WindowState before = WindowState::Of(e);
 
+        QCOMPARE(before.Caption, QString("edit.was* - Tessivane"));
         e.Fake.Answers << Path("saved");
-        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(e.Window->Mnu_File_SaveAs_Click());
         QVERIFY(e.Fake.Messages.isEmpty());
-        QVERIFY(WindowState::Of(e) == before);
+        // Only the caption changes: the new name, and no unsaved edits.
+        WindowState expected = before;
+        expected.Caption = "saved.was - Tessivane";
+        QVERIFY(WindowState::Of(e) == expected);
 
         const ObjectSet saved = LoadFromDisk(Path("saved.was"));
         QCOMPARE(saved.WadData.NumAnimations, static_cast<int32_t>(original.size()));
@@ -442,7 +519,7 @@ class TestStartupAndFiles : public WindowTest {
 
         const QString target = Path("no-such-folder/out.was");
         e.Fake.Answers << target;
-        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(!e.Window->Mnu_File_SaveAs_Click());
         QCOMPARE(e.Fake.Messages.size(), 1);
         const QString text = e.Fake.Messages[0].Text;
         QVERIFY2(text.contains(Path("no-such-folder/out.")), qPrintable(text));

@@ -8,12 +8,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "editor_support.h"
+#include "settings/registry.h"
 #include "ui/QtPlatformServices.h"
 
 namespace {
@@ -37,16 +39,76 @@ class TestWindowLayout : public WindowTest {
     Q_OBJECT
 
   private slots:
+    // At its first size the client area is the original layout; the window can grow, never
+    // below that.
     void window() {
         Editor e;
         QCOMPARE(e.Window->windowTitle(), QString("Tessivane"));
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
-        QCOMPARE(e.Window->minimumSize(), e.Window->maximumSize());
+        QCOMPARE(e.Window->centralWidget()->minimumSize(), QSize(498, 436));
+        QVERIFY(e.Window->maximumSize().width() > 2000);
         const Qt::WindowFlags flags = e.Window->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!e.Window->windowIcon().isNull());
+        e.Window->resize(100, 100);
+        QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
+    }
+
+    // Larger, the three lists take the extra room (the objects and the animations share the
+    // width, the upper row takes three quarters of the height); every other control keeps its
+    // place relative to the list beside it, and the original size gives the original layout.
+    void growing_data() {
+        QTest::addColumn<int>("extraWidth");
+        QTest::addColumn<int>("extraHeight");
+        QTest::newRow("wider") << 300 << 0;
+        QTest::newRow("taller") << 0 << 200;
+        QTest::newRow("both, odd numbers") << 301 << 203;
+    }
+    void growing() {
+        QFETCH(int, extraWidth);
+        QFETCH(int, extraHeight);
+        Editor e;
+        const QStringList names = {"TB",       "Frame1", "ObjLst",  "Frame2",  "AniLst", "AniUp",
+                                   "AniDown",  "Label1", "StateID", "Export",  "Import", "AniID",
+                                   "UpdateID", "Frame3", "SndLst",  "Command1"};
+        QMap<QString, QRect> home;
+        for (const QString& n : names) home[n] = e.Get<QWidget>(qPrintable(n))->geometry();
+        const QSize start = e.Window->size();
+        e.Window->resize(start + QSize(extraWidth, extraHeight));
+        QCOMPARE(e.Window->centralWidget()->size(), QSize(498 + extraWidth, 436 + extraHeight));
+        const auto at = [&e](const QString& n) {
+            return e.Get<QWidget>(qPrintable(n))->geometry();
+        };
+        const int left = extraWidth / 2, right = extraWidth - left;
+        const int upper = extraHeight * 3 / 4, lower = extraHeight - upper;
+        QCOMPARE(at("ObjLst").size(), home["ObjLst"].size() + QSize(left, upper));
+        QCOMPARE(at("AniLst").size(), home["AniLst"].size() + QSize(right, upper));
+        QCOMPARE(at("SndLst").size(), home["SndLst"].size() + QSize(extraWidth, lower));
+        QCOMPARE(at("Frame2").topLeft(), home["Frame2"].topLeft() + QPoint(left, 0));
+        QCOMPARE(at("Frame3").topLeft(), home["Frame3"].topLeft() + QPoint(0, upper));
+        QCOMPARE(at("TB").width(), home["TB"].width() + extraWidth);
+        // Beside the animation list, each control keeps its distance to the list's right edge.
+        for (const char* n :
+             {"AniUp", "AniDown", "Label1", "StateID", "Export", "Import", "AniID", "UpdateID"}) {
+            QCOMPARE(at(n).size(), home[n].size());
+            QCOMPARE(at(n).left() - at("AniLst").right(), home[n].left() - home["AniLst"].right());
+            QCOMPARE(at(n).top(), home[n].top());
+        }
+        QCOMPARE(at("Command1").left() - at("SndLst").right(),
+                 home["Command1"].left() - home["SndLst"].right());
+        // Each frame still holds its list with the same margins.
+        for (const auto& [frame, list] :
+             {std::pair{"Frame1", "ObjLst"}, {"Frame2", "AniLst"}, {"Frame3", "SndLst"}}) {
+            QCOMPARE(at(frame).width() - at(list).right(),
+                     home[frame].width() - home[list].right());
+            QCOMPARE(at(frame).height() - at(list).bottom(),
+                     home[frame].height() - home[list].bottom());
+        }
+
+        e.Window->resize(start);
+        for (const QString& n : names) QCOMPARE(at(n), home[n]);
     }
 
     void controls_data() {
@@ -119,6 +181,8 @@ class TestWindowLayout : public WindowTest {
         row("Mnu_File_Save", "Mnu_File", "&Save", QKeySequence("Ctrl+S"), false);
         row("Mnu_File_SaveAs", "Mnu_File", "Save &As ...", QKeySequence("F12"), true);
         row("Mnu_File_Quit", "Mnu_File", "&Quit", QKeySequence("Ctrl+Q"), true);
+        row("Mnu_Edit_Undo", "Mnu_Edit", "&Undo", QKeySequence("Ctrl+Z"), false);
+        row("Mnu_Edit_Redo", "Mnu_Edit", "&Redo", QKeySequence("Ctrl+Shift+Z"), false);
         row("Mnu_Help_About", "Mnu_Help", "About", QKeySequence("Ctrl+A"), true);
     }
     void menus() {
@@ -138,15 +202,19 @@ class TestWindowLayout : public WindowTest {
 
     void menuBarOrder() {
         Editor e;
-        const QList<QAction*> bar = e.Window->menuBar()->actions();
-        QCOMPARE(bar.size(), 2);
-        QCOMPARE(bar[0]->text(), QString("&File"));
-        QCOMPARE(bar[1]->text(), QString("&Help"));
+        QStringList bar;
+        for (const QAction* a : e.Window->menuBar()->actions()) bar << a->text();
+        QCOMPARE(bar, QStringList({"&File", "&Edit", "&Help"}));
         QStringList file;
-        for (const QAction* a : e.Get<QMenu>("Mnu_File")->actions()) file << a->objectName();
-        QCOMPARE(file, QStringList({"Mnu_File_Open", "Mnu_File_Save", "Mnu_File_SaveAs",
-                                    "Mnu_File_Line1", "Mnu_File_Quit"}));
+        for (const QAction* a : e.Get<QMenu>("Mnu_File")->actions()) {
+            file << (a->menu() ? a->menu()->objectName() : a->objectName());
+        }
+        QCOMPARE(file, QStringList({"Mnu_File_Open", "Mnu_File_Recent", "Mnu_File_Save",
+                                    "Mnu_File_SaveAs", "Mnu_File_Line1", "Mnu_File_Quit"}));
         QVERIFY(e.Get<QAction>("Mnu_File_Line1")->isSeparator());
+        QCOMPARE(e.Get<QMenu>("Mnu_File_Recent")->title(), QString("Open &Recent"));
+        QCOMPARE(e.Get<QAction>("Mnu_Edit_Redo")->shortcuts(),
+                 QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     }
 
     void toolbar() {
@@ -180,8 +248,8 @@ class TestWindowLayout : public WindowTest {
         QCOMPARE(e.Fake.Dialogs.size(), 1);
         QCOMPARE(e.Fake.Dialogs[0].Save, save);
         QCOMPARE(e.Fake.Dialogs[0].Dialog.Filter, QString("WAS files (*.was)|*.was"));
-        QCOMPARE(e.Fake.Dialogs[0].Dialog.InitialFolder, QString("C:\\"));
-        QVERIFY(e.Fake.Dialogs[0].Dialog.FileName.isEmpty());
+        QCOMPARE(e.Fake.Dialogs[0].Dialog.InitialFolder, dir_->path());
+        QCOMPARE(e.Fake.Dialogs[0].Dialog.FileName, save ? QString("a.was") : QString());
         QVERIFY(e.Fake.Messages.isEmpty());
     }
 
@@ -212,22 +280,26 @@ class TestWindowLayout : public WindowTest {
         QCOMPARE(saveCount, saves);
     }
 
-    // Shortcuts go to the active window: Ctrl+O and F12 show their dialogs; Ctrl+S (Save is
-    // disabled), Ctrl+Q and Ctrl+A do nothing, and the window stays.
+    // Shortcuts go to the active window: Ctrl+O and F12 show their dialogs, Ctrl+A shows About,
+    // Ctrl+Q closes the window (nothing to save); Ctrl+S does nothing, Save being disabled.
     void shortcuts_data() {
         QTest::addColumn<QKeySequence>("keys");
         QTest::addColumn<int>("opens");
         QTest::addColumn<int>("saves");
-        QTest::newRow("Ctrl+O") << QKeySequence("Ctrl+O") << 1 << 0;
-        QTest::newRow("F12") << QKeySequence("F12") << 0 << 1;
-        QTest::newRow("Ctrl+S") << QKeySequence("Ctrl+S") << 0 << 0;
-        QTest::newRow("Ctrl+Q") << QKeySequence("Ctrl+Q") << 0 << 0;
-        QTest::newRow("Ctrl+A") << QKeySequence("Ctrl+A") << 0 << 0;
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Ctrl+O") << QKeySequence("Ctrl+O") << 1 << 0 << 0 << false;
+        QTest::newRow("F12") << QKeySequence("F12") << 0 << 1 << 0 << false;
+        QTest::newRow("Ctrl+S") << QKeySequence("Ctrl+S") << 0 << 0 << 0 << false;
+        QTest::newRow("Ctrl+Q") << QKeySequence("Ctrl+Q") << 0 << 0 << 0 << true;
+        QTest::newRow("Ctrl+A") << QKeySequence("Ctrl+A") << 0 << 0 << 1 << false;
     }
     void shortcuts() {
         QFETCH(QKeySequence, keys);
         QFETCH(int, opens);
         QFETCH(int, saves);
+        QFETCH(int, messages);
+        QFETCH(bool, closed);
         Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
         e.Fake.Dialogs.clear();
         e.Window->activateWindow();
@@ -239,21 +311,115 @@ class TestWindowLayout : public WindowTest {
         for (const auto& d : e.Fake.Dialogs) ++(d.Save ? saveCount : openCount);
         QCOMPARE(openCount, opens);
         QCOMPARE(saveCount, saves);
-        QVERIFY(e.Fake.Messages.isEmpty());
-        QVERIFY(e.Window->isVisible());
+        QCOMPARE(e.Fake.Messages.size(), messages);
+        QCOMPARE(e.Window->isVisible(), !closed);
+        QVERIFY(e.Fake.Questions.isEmpty());
     }
 
-    void quitAndAboutDoNothing() {
-        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
-        const QStringList objects = Lines(e.List("ObjLst"));
-        e.Fake.Dialogs.clear();
-        e.Get<QAction>("Mnu_File_Quit")->trigger();
+    // About names the program, its version, and the catalogue and settings file in use.
+    void about() {
+        SetShape shape;
+        Editor e(WriteShape(shape, dir_->path(), "a"));
         e.Get<QAction>("Mnu_Help_About")->trigger();
-        e.Get<QAction>("Mnu_File_Save")->trigger();  // disabled: no effect
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        QCOMPARE(e.Fake.Messages[0].Title, QString("About Tessivane"));
+        const QString text = e.Fake.Messages[0].Text;
+        QVERIFY2(text.startsWith("Tessivane 0."), qPrintable(text));
+        QVERIFY2(text.contains(QCoreApplication::applicationDirPath() + "/TR4Objects.dat"),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLocal8Bit(DefaultRegistryFilePath().c_str())),
+                 qPrintable(text));
+        QVERIFY2(text.contains(config_->path()), qPrintable(text));
+    }
+
+    void saveStaysDisabled() {
+        Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
+        e.Fake.Dialogs.clear();
+        e.Get<QAction>("Mnu_File_Save")->trigger();
         QVERIFY(e.Fake.Dialogs.isEmpty());
         QVERIFY(e.Fake.Messages.isEmpty());
-        QVERIFY(e.Window->isVisible());
-        QCOMPARE(Lines(e.List("ObjLst")), objects);
+    }
+
+    // A list with the keyboard focus shows it, with a line selected or not.
+    void focusIsVisible_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("lineSelected");
+        for (const char* list : {"ObjLst", "AniLst", "SndLst"}) {
+            QTest::addRow("%s", list) << list << false;
+            if (std::string(list) != "SndLst")
+                QTest::addRow("%s, line selected", list) << list << true;
+        }
+    }
+    void focusIsVisible() {
+        QFETCH(QString, list);
+        QFETCH(bool, lineSelected);
+        Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
+        e.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
+        e.SelectObject(0);
+        if (lineSelected) e.SelectAnimation(1);
+        ListBox* target = e.List(qPrintable(list));
+        e.Get<QWidget>("AniID")->setFocus();
+        QCoreApplication::processEvents();
+        const QImage without = target->grab().toImage();
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        QCoreApplication::processEvents();
+        const QImage with = target->grab().toImage();
+        QVERIFY(with != without);
+        // The frame in the highlight colour runs round the list's inside.
+        const QPoint corner = target->viewport()->mapTo(target, QPoint(0, 0));
+        QCOMPARE(with.pixelColor(corner + QPoint(0, target->viewport()->height() / 2)),
+                 target->palette().color(QPalette::Active, QPalette::Highlight));
+    }
+
+    // At the default size no line is cut off for good: a line wider than its list can be
+    // scrolled into view whole, here in a list of 710 animations with the widest numbers.
+    void longLinesCanBeSeenWhole() {
+        std::vector<int16_t> states(710, -32768);
+        Editor e(WriteSet(SetWithStateIDs(states), dir_->path(), "s"));
+        e.SelectObject(0);
+        ListBox* list = e.List("AniLst");
+        QCOMPARE(list->count(), 710);
+        QCOMPARE(list->item(709)->text(), QString("Animation 709 - StateID-32768"));
+        QCoreApplication::processEvents();
+        const int textWidth = list->fontMetrics().horizontalAdvance(list->item(709)->text());
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        const int seen = list->viewport()->width() + list->horizontalScrollBar()->maximum();
+        QVERIFY2(seen > textWidth, qPrintable(QString("%1 of %2").arg(seen).arg(textWidth)));
+        QCOMPARE(list->textElideMode(), Qt::ElideRight);  // only where the room really ends
+        list->scrollToItem(list->item(709));
+        const QRect line = list->visualItemRect(list->item(709));
+        QVERIFY(line.width() > textWidth);
+    }
+
+    // A freshly filled list starts at its top: the animation and sound lists after another
+    // object, the object list after another set.
+    void freshListsStartAtTheTop() {
+        ObjectSet set = SetWithStateIDs(std::vector<int16_t>(300, 5));
+        // Many sounds for object 0, a few for object 1.
+        std::vector<int16_t> words;
+        for (int16_t id = 0; id < 60; ++id) words.insert(words.end(), {5, 0, id});
+        SetAnimCommands(set.WadData, words, {{0, 0, 60}, {300, 0, 10}});
+        SetShape many;
+        many.Moveables = 200;
+        const QString manyObjects = WriteShape(many, dir_->path(), "many");
+        Editor e(manyObjects);
+        e.List("ObjLst")->scrollToBottom();
+        e.Open(WriteSet(set, dir_->path(), "s"));
+        QCoreApplication::processEvents();
+        QCOMPARE(e.List("ObjLst")->verticalScrollBar()->value(), 0);
+        e.SelectObject(0);
+        for (const char* name : {"AniLst", "SndLst"}) e.List(name)->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(e.List("AniLst")->verticalScrollBar()->value() > 0);
+        e.SelectObject(1);
+        e.SelectObject(0);
+        QCoreApplication::processEvents();
+        for (const char* name : {"AniLst", "SndLst"}) {
+            QVERIFY2(e.List(name)->verticalScrollBar()->maximum() > 0, name);
+            QCOMPARE(e.List(name)->verticalScrollBar()->value(), 0);
+        }
     }
 
     void dialogFilterForQt_data() {
