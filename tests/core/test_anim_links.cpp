@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "anim/links.h"
+#include "generator/generator.h"
 #include "test_anim_fixtures.h"
 
 using animtest::Load;
@@ -219,6 +221,85 @@ TEST(MovedLink, ARunPastTheLargestLinkKeepsLinksItCannotName) {
     EXPECT_EQ(MovedLink(32767, run, moves), 32767);  // would lead to 32767 + 0: fine
     EXPECT_EQ(MovedLink(32766, run, moves), 32766);  // would need 32768
     EXPECT_EQ(MovedLink(-1, run, moves), -1);
+}
+
+// What makes an animation the same one wherever it stands: every byte of its record but the
+// link itself (so its StateID, its frames and the KeyframeOffset of its words), and the words.
+struct Identity {
+    std::array<uint8_t, 40> Record{};
+    std::vector<int16_t> Words;
+    int32_t Nowhere = 0;  // the link's value when it names no record
+    bool operator==(const Identity& o) const {
+        return Record == o.Record && Words == o.Words && Nowhere == o.Nowhere;
+    }
+};
+
+Identity IdentityOf(const WadObjectSet& set, int32_t link) {
+    Identity id;
+    if (link < 0 || static_cast<size_t>(link) >= set.Animations.size()) {
+        id.Nowhere = link;
+        return id;
+    }
+    WadAnimation a = set.Animations[static_cast<size_t>(link)];
+    a.SetNextAnimation(0);
+    id.Record = a.Bytes;
+    const auto first = static_cast<size_t>(a.KeyframeOffset() / 2);
+    const size_t end = std::min(first + 16, set.Keyframes.size());
+    if (first < end) id.Words.assign(set.Keyframes.begin() + first, set.Keyframes.begin() + end);
+    return id;
+}
+
+// After any order of any moveable's animations with links following, every animation's successor
+// and every dispatch's target is the same animation as before, and every other byte stays.
+TEST(FollowLinks, GeneratedSetsKeepEveryLinkOnItsAnimation) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SetShape shape;
+        shape.Seed = seed;
+        shape.Moveables = 10;
+        shape.MaxAnimsPerMoveable = 15;
+        const WadObjectSet before = GenerateObjectSet(shape).WadData;
+        std::mt19937 random(seed);
+        for (int32_t m = 0; m < before.NumMoveables; ++m) {
+            const AnimRun run = MoveableAnimRun(before, m);
+            if (run.Count < 2) continue;
+            WadObjectSet set = before;
+            WorkingSet ws;
+            Load(ws, set, m);
+            std::shuffle(ws.AnimOrder.begin(), ws.AnimOrder.end(), random);
+            StorePendingAnimations(ws, set, nullptr, LinkRule::Follow);
+
+            const auto source = [&](size_t a) {
+                const int64_t p = static_cast<int64_t>(a) - run.First;
+                return p >= 0 && p < run.Count
+                           ? static_cast<size_t>(run.First + ws.AnimOrder[static_cast<size_t>(p)])
+                           : a;
+            };
+            for (size_t a = 0; a < set.Animations.size(); ++a) {
+                const WadAnimation& now = set.Animations[a];
+                const WadAnimation& was = before.Animations[source(a)];
+                WadAnimation unlinked = now;
+                unlinked.SetNextAnimation(was.NextAnimation());
+                EXPECT_EQ(unlinked, was) << "seed " << seed << ", moveable " << m << ", " << a;
+                EXPECT_EQ(IdentityOf(set, now.NextAnimation()),
+                          IdentityOf(before, was.NextAnimation()))
+                    << "seed " << seed << ", moveable " << m << ", animation " << a;
+            }
+            for (size_t d = 0; d < set.Dispatches.size(); ++d) {
+                const WadDispatch& now = set.Dispatches[d];
+                const WadDispatch& was = before.Dispatches[d];
+                WadDispatch unlinked = now;
+                unlinked.SetNextAnimation(was.NextAnimation());
+                EXPECT_EQ(unlinked, was) << "seed " << seed << ", moveable " << m << ", " << d;
+                EXPECT_EQ(IdentityOf(set, now.NextAnimation()),
+                          IdentityOf(before, was.NextAnimation()))
+                    << "seed " << seed << ", moveable " << m << ", dispatch " << d;
+            }
+            WadObjectSet rest = set;
+            rest.Animations = before.Animations;
+            rest.Dispatches = before.Dispatches;
+            EXPECT_EQ(rest, before) << "seed " << seed << ", moveable " << m;
+        }
+    }
 }
 
 // ---- The details of an animation ----
