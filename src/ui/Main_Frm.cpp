@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -16,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "anim/links.h"
+#include "ui/AnimDetails.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/TextNumbers.h"
@@ -88,13 +92,14 @@ QString OpenErrorMessage(const SetError& e) {
 class Main_Frm::HoldOff {
   public:
     explicit HoldOff(Main_Frm& w) {
-        for (QWidget* widget : {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
-                                static_cast<QWidget*>(w.Frame3)}) {
+        for (QWidget* widget :
+             {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
+              static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details)}) {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
         for (QAction* action : {w.Mnu_File_Open, w.Mnu_File_Save, w.Mnu_File_SaveAs,
-                                w.Mnu_File_Quit, w.Mnu_Help_About}) {
+                                w.Mnu_File_Quit, w.Mnu_Help_About, w.Mnu_Options_LinksFollow}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
         }
@@ -132,6 +137,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
 
     CreateMenus();
     CreateControls();
+    CreateDetailsArea();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -154,6 +160,12 @@ void Main_Frm::CreateMenus() {
     file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line1"));
     Mnu_File_Quit = item(file, "Mnu_File_Quit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    QMenu* options = menuBar()->addMenu(QLatin1String("&Options"));
+    options->setObjectName(QLatin1String("Mnu_Options"));
+    Mnu_Options_LinksFollow =
+        item(options, "Mnu_Options_LinksFollow", "Links follow their animations", QKeySequence());
+    Mnu_Options_LinksFollow->setCheckable(true);
+
     QMenu* help = menuBar()->addMenu(QLatin1String("&Help"));
     help->setObjectName(QLatin1String("Mnu_Help"));
     Mnu_Help_About = item(help, "Mnu_Help_About", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -161,6 +173,25 @@ void Main_Frm::CreateMenus() {
     // Quit, Save and About have no handler: choosing them does nothing.
     connect(Mnu_File_Open, &QAction::triggered, this, [this] { Mnu_File_Open_Click(); });
     connect(Mnu_File_SaveAs, &QAction::triggered, this, [this] { Mnu_File_SaveAs_Click(); });
+    connect(Mnu_Options_LinksFollow, &QAction::triggered, this,
+            [this] { Mnu_Options_LinksFollow_Click(); });
+}
+
+void Main_Frm::CreateDetailsArea() {
+    auto* dock = new QDockWidget(QLatin1String("Details"), this);
+    dock->setObjectName(QLatin1String("DetailsDock"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    Details = new AnimDetails(dock);
+    Details->setObjectName(QLatin1String("AnimDetails"));
+    dock->setWidget(Details);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    connect(Details, &AnimDetails::LinkActivated, this,
+            [this](int object, int position) { GoToLink(object, position); });
+
+    LinksFollowLabel = new QLabel(this);
+    LinksFollowLabel->setObjectName(QLatin1String("LinksFollowLabel"));
+    statusBar()->addPermanentWidget(LinksFollowLabel);
+    ShowLinksOption();
 }
 
 void Main_Frm::CreateToolbar(QWidget* client) {
@@ -241,6 +272,9 @@ bool Main_Frm::Form_Load() {
 
     Registry registry = Reg();
     settings_ = LoadSettings(registry);
+    const std::string linksFollow = UpToFirstZero(ReadProgramValue(registry, "LinksFollow"));
+    Mnu_Options_LinksFollow->setChecked(linksFollow == "1");
+    ShowLinksOption();
 
     const std::string programFolder =
         LocalPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -292,7 +326,8 @@ void Main_Frm::Mnu_File_SaveAs_Click() {
     if (chosen.isEmpty()) return;
     const std::string path = SaveAsName(LocalPath(chosen));
     // The selected moveable's edits go into the set first, so the files hold all of them.
-    StorePendingAnimations(work_, set_.WadData, [](const std::string&) {});
+    StorePendingAnimations(
+        work_, set_.WadData, [](const std::string&) {}, Links());
     SetError err;
     if (!SaveObjectSet(path, set_, err)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
@@ -314,11 +349,14 @@ void Main_Frm::ObjLst_Click() {
     work_.AnimsLoaded = false;
     {
         HoldOff hold(*this);
-        StoreAnimations(work_, set_.WadData, [this](const std::string& caption) {
-            setWindowTitle(
-                QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
-            services_.YieldEvents();
-        });
+        StoreAnimations(
+            work_, set_.WadData,
+            [this](const std::string& caption) {
+                setWindowTitle(
+                    QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+                services_.YieldEvents();
+            },
+            Links());
     }
     // The line selected now, after the write-back: clicks during it moved the selection.
     const int m = ObjLst->ListIndex();
@@ -473,5 +511,32 @@ void Main_Frm::Import_Click() {
 }
 
 void Main_Frm::ShowSelectedAnimation() {
-    // Nothing is shown beside the lists yet.
+    Details->Show(DescribeAnimation(work_, set_.WadData, AniLst->ListIndex(), Links(), catalogue_));
+}
+
+LinkRule Main_Frm::Links() const {
+    return Mnu_Options_LinksFollow->isChecked() ? LinkRule::Follow : LinkRule::Stay;
+}
+
+void Main_Frm::ShowLinksOption() {
+    LinksFollowLabel->setText(Links() == LinkRule::Follow
+                                  ? QLatin1String("Links follow their animations")
+                                  : QLatin1String("Links stay at their positions"));
+}
+
+void Main_Frm::Mnu_Options_LinksFollow_Click() {
+    Registry registry = Reg();
+    WriteProgramValue(registry, "LinksFollow", Links() == LinkRule::Follow ? "1" : "0");
+    ShowLinksOption();
+    // Links into the moveable now show where the next write-back will put them.
+    ShowSelectedAnimation();
+}
+
+void Main_Frm::GoToLink(int object, int position) {
+    if (object != work_.CurObject - 1) {
+        // Selecting the other moveable stores this one and loads that one, as a click does.
+        ObjLst->SetListIndex(object);
+        if (object != work_.CurObject - 1) return;
+    }
+    if (WorkAnimAt(work_, position)) SelectAniLine(position);
 }

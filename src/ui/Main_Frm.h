@@ -12,6 +12,7 @@
 #include "settings/settings.h"
 #include "ui/PlatformServices.h"
 
+class AnimDetails;
 class ListBox;
 class QAction;
 class QGroupBox;
@@ -52,6 +53,7 @@ class Main_Frm : public QMainWindow {
     void UpdateAniLst();
     void Export_Click();
     void Import_Click();
+    void Mnu_Options_LinksFollow_Click();
 
     // The program's state, read by tests.
     const ObjectSet& objectSet() const { return set_; }
@@ -77,6 +79,13 @@ class Main_Frm : public QMainWindow {
     void ShowSelectedAnimation();
     // The settings store opened at start-up, with the window's "Incorrect Format:" box.
     Registry Reg();
+    // The details area in its dock, and the status bar's note of the links option.
+    void CreateDetailsArea();
+    // What a write-back does with the links into the stored moveable's animations.
+    LinkRule Links() const;
+    void ShowLinksOption();
+    // Selects the animation a link of the details area leads to, in another moveable too.
+    void GoToLink(int object, int position);
 
     PlatformServices& services_;
 
@@ -103,6 +112,9 @@ class Main_Frm : public QMainWindow {
     QAction* Mnu_File_SaveAs = nullptr;
     QAction* Mnu_File_Quit = nullptr;
     QAction* Mnu_Help_About = nullptr;
+    QAction* Mnu_Options_LinksFollow = nullptr;
+    AnimDetails* Details = nullptr;
+    QLabel* LinksFollowLabel = nullptr;
 
     FileDialog FM;
     FileDialog FM2;

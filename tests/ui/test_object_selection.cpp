@@ -102,11 +102,11 @@ class TestObjectSelection : public WindowTest {
             checked = true;
             QVERIFY(e.List("ObjLst")->isEnabled());
             for (const char* name : {"AniLst", "AniUp", "AniDown", "StateID", "AniID", "UpdateID",
-                                     "SndLst", "TB_Button1", "TB_Button2"}) {
+                                     "SndLst", "TB_Button1", "TB_Button2", "AnimDetails"}) {
                 QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
             }
-            for (const char* name :
-                 {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit", "Mnu_Help_About"}) {
+            for (const char* name : {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit",
+                                     "Mnu_Help_About", "Mnu_Options_LinksFollow"}) {
                 QVERIFY2(!e.Get<QAction>(name)->isEnabled(), name);
             }
             // Try them all the same.
@@ -127,7 +127,7 @@ class TestObjectSelection : public WindowTest {
         QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{2});
 
         for (const char* name : {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID",
-                                 "SndLst", "TB_Button1", "TB_Button2"}) {
+                                 "SndLst", "TB_Button1", "TB_Button2", "AnimDetails"}) {
             QVERIFY2(e.Get<QWidget>(name)->isEnabled(), name);
         }
         for (const char* name : {"StateID", "Export", "Import", "Command1"}) {

@@ -139,9 +139,10 @@ class TestWindowLayout : public WindowTest {
     void menuBarOrder() {
         Editor e;
         const QList<QAction*> bar = e.Window->menuBar()->actions();
-        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar.size(), 3);
         QCOMPARE(bar[0]->text(), QString("&File"));
-        QCOMPARE(bar[1]->text(), QString("&Help"));
+        QCOMPARE(bar[1]->text(), QString("&Options"));
+        QCOMPARE(bar[2]->text(), QString("&Help"));
         QStringList file;
         for (const QAction* a : e.Get<QMenu>("Mnu_File")->actions()) file << a->objectName();
         QCOMPARE(file, QStringList({"Mnu_File_Open", "Mnu_File_Save", "Mnu_File_SaveAs",
