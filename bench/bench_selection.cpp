@@ -1,9 +1,11 @@
 // Selecting a moveable: the write-back of the previous selection and the extraction of the
 // next, on a moveable of 2,000 animations holding 1,000,000 keyframe words, measured against a
-// plain copy of the same keyframe bytes.
+// plain copy of the same keyframe bytes; and the write-back of a reordered list with its links
+// following, against the same with links staying.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -38,6 +40,25 @@ WadObjectSet BigSet() {
         anim.SetNumAnimCommands(3);
         anim.SetAnimCommandOffset(static_cast<int16_t>((a % 1000) * 8));
     }
+    // Links as real sets have them: each animation leads to the next and has one state change
+    // with two dispatches into its own moveable.
+    for (int32_t a = 0; a < total; ++a) {
+        WadAnimation& anim = set.Animations[static_cast<size_t>(a)];
+        anim.SetNextAnimation(static_cast<int16_t>((a + 1) % total));
+        anim.SetNumStateChanges(1);
+        anim.SetStateChangeOffset(static_cast<uint16_t>(a));
+        WadStateChange sc;
+        sc.SetNumDispatches(2);
+        sc.SetDispatchOffset(static_cast<uint16_t>(2 * a));
+        set.StateChanges.push_back(sc);
+        for (const int32_t step : {7, 501}) {
+            WadDispatch d;
+            d.SetNextAnimation(static_cast<int16_t>((a + step) % kAnimations));
+            set.Dispatches.push_back(d);
+        }
+    }
+    set.NumStateChanges = static_cast<int32_t>(set.StateChanges.size());
+    set.NumDispatches = static_cast<int32_t>(set.Dispatches.size());
     for (int32_t c = 0; c < 1000; ++c) {
         set.AnimCommands.insert(set.AnimCommands.end(),
                                 {1, 0, 0, 0, 5, 0, static_cast<int16_t>(c % 370), 3});
@@ -69,8 +90,10 @@ const WadObjectSet& Pristine() {
 }
 
 // The window sets its caption here and lets events run; the benchmark only keeps the text.
-void Select(WorkingSet& ws, WadObjectSet& set, const Catalogue& cat, std::string& caption) {
-    StoreAnimations(ws, set, [&caption](const std::string& text) { caption = text; });
+void Select(WorkingSet& ws, WadObjectSet& set, const Catalogue& cat, std::string& caption,
+            LinkRule links = LinkRule::Stay) {
+    StoreAnimations(
+        ws, set, [&caption](const std::string& text) { caption = text; }, links);
     benchmark::DoNotOptimize(LoadAnimations(ws, set, 0, cat.SampleToInfo, cat.SoundNames));
 }
 
@@ -107,6 +130,22 @@ void BM_SelectMoveable(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kAnimations * kWordsPerAnim * 2);
 }
 
+// A selection after the list was reversed: every record moves, and with links following
+// every link into the moveable (2,008 NextAnimation and 4,016 dispatches) is mapped.
+template <LinkRule kLinks>
+void BM_SelectReordered(benchmark::State& state) {
+    const Catalogue cat;
+    WadObjectSet set = Pristine();
+    WorkingSet ws;
+    LoadAnimations(ws, set, 0, cat.SampleToInfo, cat.SoundNames);
+    std::string caption;
+    for (auto _ : state) {
+        std::reverse(ws.AnimOrder.begin(), ws.AnimOrder.end());
+        Select(ws, set, cat, caption, kLinks);
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_CopyKeyframeBytes(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(kAnimations) * kWordsPerAnim * 2;
     const std::vector<int16_t> from(Pristine().Keyframes.begin(),
@@ -128,6 +167,12 @@ BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::FreshSet)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::GrownSet)
     ->Name("BM_SelectMoveableAfterImport/GrownSet")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_SelectReordered, LinkRule::Stay)
+    ->Name("BM_SelectReordered/LinksStay")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_SelectReordered, LinkRule::Follow)
+    ->Name("BM_SelectReordered/LinksFollow")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyKeyframeBytes)->Unit(benchmark::kMicrosecond);
 
@@ -153,6 +198,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto stay = reporter.Seconds.find("BM_SelectReordered/LinksStay");
+    const auto follow = reporter.Seconds.find("BM_SelectReordered/LinksFollow");
+    if (stay != reporter.Seconds.end() && follow != reporter.Seconds.end() && stay->second > 0) {
+        std::printf("%-40s %6.2f x the same selection with links staying\n", follow->first.c_str(),
+                    follow->second / stay->second);
+    }
     const auto copy = reporter.Seconds.find("BM_CopyKeyframeBytes");
     if (copy == reporter.Seconds.end() || copy->second <= 0) return 0;
     for (const char* name : {"BM_SelectMoveable", "BM_SelectMoveableAfterImport/FreshSet",
