@@ -101,8 +101,10 @@ void Select(WorkingSet& ws, WadObjectSet& set, const Catalogue& cat, std::string
 // appends the moveable's words, so the set is reset outside the timed part. FreshSet: a copy
 // of the set as read from file, its arrays exactly full, so the write-back also grows
 // Keyframes. GrownSet: Keyframes cut back to its old length but keeping its room, as in a
-// session that has stored imports before.
-enum class Case { Plain, FreshSet, GrownSet };
+// session that has stored imports before. Reordered: the list reversed before each selection,
+// so every record moves, and with links following every link into the moveable (2,008
+// NextAnimation and 4,016 dispatches) is mapped.
+enum class Case { Plain, FreshSet, GrownSet, ReorderedLinksStay, ReorderedLinksFollow };
 
 template <Case kCase>
 void BM_SelectMoveable(benchmark::State& state) {
@@ -112,7 +114,10 @@ void BM_SelectMoveable(benchmark::State& state) {
     LoadAnimations(ws, set, 0, cat.SampleToInfo, cat.SoundNames);
     std::string caption;
     for (auto _ : state) {
-        if (kCase != Case::Plain) {
+        const bool reordered =
+            kCase == Case::ReorderedLinksStay || kCase == Case::ReorderedLinksFollow;
+        if (reordered) std::reverse(ws.AnimOrder.begin(), ws.AnimOrder.end());
+        if (kCase != Case::Plain && !reordered) {
             state.PauseTiming();
             if (kCase == Case::FreshSet) {
                 set = WadObjectSet(Pristine());
@@ -124,26 +129,11 @@ void BM_SelectMoveable(benchmark::State& state) {
             ws.KeyframesChanged = true;
             state.ResumeTiming();
         }
-        Select(ws, set, cat, caption);
+        Select(ws, set, cat, caption,
+               kCase == Case::ReorderedLinksFollow ? LinkRule::Follow : LinkRule::Stay);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kAnimations * kWordsPerAnim * 2);
-}
-
-// A selection after the list was reversed: every record moves, and with links following
-// every link into the moveable (2,008 NextAnimation and 4,016 dispatches) is mapped.
-template <LinkRule kLinks>
-void BM_SelectReordered(benchmark::State& state) {
-    const Catalogue cat;
-    WadObjectSet set = Pristine();
-    WorkingSet ws;
-    LoadAnimations(ws, set, 0, cat.SampleToInfo, cat.SoundNames);
-    std::string caption;
-    for (auto _ : state) {
-        std::reverse(ws.AnimOrder.begin(), ws.AnimOrder.end());
-        Select(ws, set, cat, caption, kLinks);
-        benchmark::ClobberMemory();
-    }
 }
 
 void BM_CopyKeyframeBytes(benchmark::State& state) {
@@ -168,10 +158,10 @@ BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::FreshSet)
 BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::GrownSet)
     ->Name("BM_SelectMoveableAfterImport/GrownSet")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_SelectReordered, LinkRule::Stay)
+BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::ReorderedLinksStay)
     ->Name("BM_SelectReordered/LinksStay")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_SelectReordered, LinkRule::Follow)
+BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::ReorderedLinksFollow)
     ->Name("BM_SelectReordered/LinksFollow")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyKeyframeBytes)->Unit(benchmark::kMicrosecond);
