@@ -225,12 +225,13 @@ int32_t EntryFrame(Rng& rng, const WadAnimation& target) {
 // State change and dispatch records are addressed by 16-bit offsets.
 constexpr size_t kMaxLinkRecords = 65535;
 
-// How many records a section may still take: a shape's fixed count, or while the 16-bit
-// offsets allow when the section is sized by the animations.
+// How many more records the animations may take from a section: up to a shape's fixed count,
+// and never past what the 16-bit offsets can address.
 size_t RecordsLeft(int32_t fixedCount, size_t used) {
-    const size_t most = fixedCount == kSizedByAnimations
-                            ? kMaxLinkRecords
-                            : static_cast<size_t>(NonNegative(fixedCount));
+    const size_t most =
+        fixedCount == kSizedByAnimations
+            ? kMaxLinkRecords
+            : std::min(kMaxLinkRecords, static_cast<size_t>(NonNegative(fixedCount)));
     return most > used ? most - used : 0;
 }
 
@@ -306,7 +307,8 @@ void GenerateAnimationLinks(const SetShape& shape, Rng& rng, WadObjectSet& wad) 
             wad.StateChanges.push_back(MakeStateChange(shape, rng, wad, runs, a));
         }
     }
-    // A shape's fixed counts: the records no animation took lead somewhere all the same.
+    // A shape's fixed counts: the records no animation took are made too, and the dispatches
+    // among them lead somewhere all the same.
     wad.StateChanges.resize(
         std::max(wad.StateChanges.size(), static_cast<size_t>(NonNegative(shape.StateChanges))));
     while (wad.Dispatches.size() < static_cast<size_t>(NonNegative(shape.Dispatches))) {
