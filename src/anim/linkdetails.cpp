@@ -4,6 +4,35 @@
 
 namespace {
 
+// The animations of one moveable, [First, End) in Animations.
+struct OwnedRun {
+    int64_t First = 0;
+    int64_t End = 0;
+    int32_t Moveable = 0;
+};
+
+// Every moveable's run, as MoveableAnimRun gives it, sorted by First: found in one pass from the
+// last moveable back, since a run ends where the next moveable with animations starts.
+std::vector<OwnedRun> AllRuns(const WadObjectSet& set) {
+    const auto moveables = static_cast<int32_t>(
+        std::min<int64_t>(set.NumMoveables, static_cast<int64_t>(set.Moveables.size())));
+    const int64_t records =
+        std::min<int64_t>(set.NumAnimations, static_cast<int64_t>(set.Animations.size()));
+    std::vector<OwnedRun> runs;
+    int64_t nextStart = set.NumAnimations;
+    for (int32_t m = moveables - 1; m >= 0; --m) {
+        const int64_t start = set.Moveables[static_cast<size_t>(m)].AnimIndex();
+        if (start == -1) continue;
+        const int64_t end = std::min(nextStart, records);
+        nextStart = start;
+        if (end > std::max<int64_t>(start, 0))
+            runs.push_back({std::max<int64_t>(start, 0), end, m});
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const OwnedRun& a, const OwnedRun& b) { return a.First < b.First; });
+    return runs;
+}
+
 // Everything a link of the selected moveable is resolved against.
 struct Resolver {
     const WadObjectSet& Set;
@@ -13,6 +42,8 @@ struct Resolver {
     // Run position in the set -> position in the list; empty where a link shows the place its
     // number names (links staying, or nothing moved).
     std::vector<int32_t> ListPositionOf;
+    // Every moveable's run, found at the first link that leads out of the selected one.
+    std::optional<std::vector<OwnedRun>> Runs;
 };
 
 int64_t AnimationRecords(const WadObjectSet& set) {
@@ -25,18 +56,19 @@ std::string ObjectName(const Resolver& r, int32_t m) {
     return name.empty() ? "ObjectID " + std::to_string(id) : name;
 }
 
-// The moveable whose animations hold absolute index a, or -1.
-int32_t OwnerOf(const WadObjectSet& set, int64_t a, AnimRun& run) {
-    const auto moveables = static_cast<int32_t>(
-        std::min<int64_t>(set.NumMoveables, static_cast<int64_t>(set.Moveables.size())));
-    for (int32_t m = 0; m < moveables; ++m) {
-        run = MoveableAnimRun(set, m);
-        if (a >= run.First && a < static_cast<int64_t>(run.First) + run.Count) return m;
-    }
-    return -1;
+// The run that holds absolute index a, or nullptr. Runs of a well-formed set do not overlap;
+// where a malformed one's do, the latest starting run that holds a.
+const OwnedRun* OwnerOf(Resolver& r, int64_t a) {
+    if (!r.Runs) r.Runs = AllRuns(r.Set);
+    const auto after =
+        std::upper_bound(r.Runs->begin(), r.Runs->end(), a,
+                         [](int64_t v, const OwnedRun& run) { return v < run.First; });
+    if (after == r.Runs->begin()) return nullptr;
+    const OwnedRun& run = *(after - 1);
+    return a < run.End ? &run : nullptr;
 }
 
-LinkTarget Resolve(const Resolver& r, int32_t link) {
+LinkTarget Resolve(Resolver& r, int32_t link) {
     LinkTarget t;
     t.Index = link;
     const int64_t p = static_cast<int64_t>(link) - r.Run.First;
@@ -51,15 +83,14 @@ LinkTarget Resolve(const Resolver& r, int32_t link) {
         t.Text = "nowhere (index " + std::to_string(link) + ")";
         return t;
     }
-    AnimRun run;
-    const int32_t owner = OwnerOf(r.Set, link, run);
-    if (owner < 0) {
+    const OwnedRun* run = OwnerOf(r, link);
+    if (run == nullptr) {
         t.Text = "animation index " + std::to_string(link) + ", in no object";
         return t;
     }
-    t.Object = owner;
-    t.Position = link - run.First;
-    t.Text = "object " + ObjectName(r, owner) + ", animation " + std::to_string(t.Position);
+    t.Object = run->Moveable;
+    t.Position = static_cast<int32_t>(link - run->First);
+    t.Text = "object " + ObjectName(r, run->Moveable) + ", animation " + std::to_string(t.Position);
     return t;
 }
 
@@ -78,7 +109,7 @@ bool Room(AnimationDetails& d, int64_t& described) {
     return true;
 }
 
-void DescribeDispatches(const Resolver& r, const WadStateChange& sc, AnimationDetails& d,
+void DescribeDispatches(Resolver& r, const WadStateChange& sc, AnimationDetails& d,
                         int64_t& described) {
     StateChangeDetails& out = d.StateChanges.back();
     const int64_t records =
@@ -101,7 +132,7 @@ std::optional<AnimationDetails> DescribeAnimation(const WorkingSet& ws, const Wa
     const WorkAnimation* w = WorkAnimAt(ws, p);
     const int32_t m = ws.CurObject - 1;
     if (w == nullptr || m < 0 || static_cast<size_t>(m) >= set.Moveables.size()) return {};
-    Resolver r{set, names, m, MoveableAnimRun(set, m), {}};
+    Resolver r{set, names, m, MoveableAnimRun(set, m), {}, std::nullopt};
     // With links following, an animation keeps its links wherever the list moves it.
     if (links == LinkRule::Follow)
         r.ListPositionOf = RunMoves(ws.StoredOrder, ws.AnimOrder, r.Run.Count);

@@ -51,6 +51,18 @@ WadObjectSet HostileSet(std::mt19937& random) {
     return set;
 }
 
+// A link resolved into a moveable names an animation that moveable really has.
+void ExpectTargetInside(const WadObjectSet& set, const WorkingSet& ws, const LinkTarget& t) {
+    if (t.Object < 0) return;
+    if (t.Object == ws.CurObject - 1) {
+        EXPECT_TRUE(t.Position >= 0 && t.Position < ws.NumWorkAnims) << t.Text;
+        return;
+    }
+    const AnimRun run = MoveableAnimRun(set, t.Object);
+    EXPECT_TRUE(t.Index >= run.First && t.Index < run.First + run.Count) << t.Text;
+    EXPECT_EQ(t.Position, t.Index - run.First) << t.Text;
+}
+
 TEST(AnimHostileSet, EveryOperationStaysInside) {
     std::mt19937 random(11);
     SampleToInfoTable sampleToInfo{};
@@ -69,7 +81,14 @@ TEST(AnimHostileSet, EveryOperationStaysInside) {
                 const WorkAnimation* w = WorkAnimAt(ws, p);
                 ASSERT_NE(w, nullptr);
                 ASSERT_EQ(static_cast<size_t>(w->KeyframeWordCount), w->KeyframeWords.size());
-                ASSERT_TRUE(DescribeAnimation(ws, set, p, LinkRule::Follow, catalogue));
+                const auto d = DescribeAnimation(ws, set, p, LinkRule::Follow, catalogue);
+                ASSERT_TRUE(d);
+                ExpectTargetInside(set, ws, d->Next);
+                for (const StateChangeDetails& sc : d->StateChanges) {
+                    for (const DispatchDetails& dispatch : sc.Dispatches) {
+                        ExpectTargetInside(set, ws, dispatch.Next);
+                    }
+                }
             }
             ws.KeyframesChanged = random() % 2 == 0;
             const LinkRule links = random() % 2 == 0 ? LinkRule::Follow : LinkRule::Stay;
