@@ -1,9 +1,11 @@
 // Selecting a moveable: the write-back of the previous selection and the extraction of the
 // next, on a moveable of 2,000 animations holding 1,000,000 keyframe words, measured against a
-// plain copy of the same keyframe bytes.
+// plain copy of the same keyframe bytes; and the write-back of a reordered list with its links
+// following, against the same with links staying.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -38,6 +40,25 @@ WadObjectSet BigSet() {
         anim.SetNumAnimCommands(3);
         anim.SetAnimCommandOffset(static_cast<int16_t>((a % 1000) * 8));
     }
+    // Links as real sets have them: each animation leads to the next and has one state change
+    // with two dispatches into its own moveable.
+    for (int32_t a = 0; a < total; ++a) {
+        WadAnimation& anim = set.Animations[static_cast<size_t>(a)];
+        anim.SetNextAnimation(static_cast<int16_t>((a + 1) % total));
+        anim.SetNumStateChanges(1);
+        anim.SetStateChangeOffset(static_cast<uint16_t>(a));
+        WadStateChange sc;
+        sc.SetNumDispatches(2);
+        sc.SetDispatchOffset(static_cast<uint16_t>(2 * a));
+        set.StateChanges.push_back(sc);
+        for (const int32_t step : {7, 501}) {
+            WadDispatch d;
+            d.SetNextAnimation(static_cast<int16_t>((a + step) % kAnimations));
+            set.Dispatches.push_back(d);
+        }
+    }
+    set.NumStateChanges = static_cast<int32_t>(set.StateChanges.size());
+    set.NumDispatches = static_cast<int32_t>(set.Dispatches.size());
     for (int32_t c = 0; c < 1000; ++c) {
         set.AnimCommands.insert(set.AnimCommands.end(),
                                 {1, 0, 0, 0, 5, 0, static_cast<int16_t>(c % 370), 3});
@@ -69,8 +90,10 @@ const WadObjectSet& Pristine() {
 }
 
 // The window sets its caption here and lets events run; the benchmark only keeps the text.
-void Select(WorkingSet& ws, WadObjectSet& set, const Catalogue& cat, std::string& caption) {
-    StoreAnimations(ws, set, [&caption](const std::string& text) { caption = text; });
+void Select(WorkingSet& ws, WadObjectSet& set, const Catalogue& cat, std::string& caption,
+            LinkRule links = LinkRule::Stay) {
+    StoreAnimations(
+        ws, set, [&caption](const std::string& text) { caption = text; }, links);
     benchmark::DoNotOptimize(LoadAnimations(ws, set, 0, cat.SampleToInfo, cat.SoundNames));
 }
 
@@ -78,8 +101,10 @@ void Select(WorkingSet& ws, WadObjectSet& set, const Catalogue& cat, std::string
 // appends the moveable's words, so the set is reset outside the timed part. FreshSet: a copy
 // of the set as read from file, its arrays exactly full, so the write-back also grows
 // Keyframes. GrownSet: Keyframes cut back to its old length but keeping its room, as in a
-// session that has stored imports before.
-enum class Case { Plain, FreshSet, GrownSet };
+// session that has stored imports before. Reordered: the list reversed before each selection,
+// so every record moves, and with links following every link into the moveable (2,008
+// NextAnimation and 4,016 dispatches) is mapped.
+enum class Case { Plain, FreshSet, GrownSet, ReorderedLinksStay, ReorderedLinksFollow };
 
 template <Case kCase>
 void BM_SelectMoveable(benchmark::State& state) {
@@ -89,7 +114,10 @@ void BM_SelectMoveable(benchmark::State& state) {
     LoadAnimations(ws, set, 0, cat.SampleToInfo, cat.SoundNames);
     std::string caption;
     for (auto _ : state) {
-        if (kCase != Case::Plain) {
+        const bool reordered =
+            kCase == Case::ReorderedLinksStay || kCase == Case::ReorderedLinksFollow;
+        if (reordered) std::reverse(ws.AnimOrder.begin(), ws.AnimOrder.end());
+        if (kCase != Case::Plain && !reordered) {
             state.PauseTiming();
             if (kCase == Case::FreshSet) {
                 set = WadObjectSet(Pristine());
@@ -101,7 +129,8 @@ void BM_SelectMoveable(benchmark::State& state) {
             ws.KeyframesChanged = true;
             state.ResumeTiming();
         }
-        Select(ws, set, cat, caption);
+        Select(ws, set, cat, caption,
+               kCase == Case::ReorderedLinksFollow ? LinkRule::Follow : LinkRule::Stay);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kAnimations * kWordsPerAnim * 2);
@@ -129,6 +158,12 @@ BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::FreshSet)
 BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::GrownSet)
     ->Name("BM_SelectMoveableAfterImport/GrownSet")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::ReorderedLinksStay)
+    ->Name("BM_SelectReordered/LinksStay")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_SelectMoveable, Case::ReorderedLinksFollow)
+    ->Name("BM_SelectReordered/LinksFollow")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyKeyframeBytes)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's CPU time per iteration (the median when repeated) so the ratios can
@@ -153,6 +188,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto stay = reporter.Seconds.find("BM_SelectReordered/LinksStay");
+    const auto follow = reporter.Seconds.find("BM_SelectReordered/LinksFollow");
+    if (stay != reporter.Seconds.end() && follow != reporter.Seconds.end() && stay->second > 0) {
+        std::printf("%-40s %6.2f x the same selection with links staying\n", follow->first.c_str(),
+                    follow->second / stay->second);
+    }
     const auto copy = reporter.Seconds.find("BM_CopyKeyframeBytes");
     if (copy == reporter.Seconds.end() || copy->second <= 0) return 0;
     for (const char* name : {"BM_SelectMoveable", "BM_SelectMoveableAfterImport/FreshSet",

@@ -55,6 +55,10 @@ constexpr int kNumSoundSeen = 501;
 struct WorkingSet {
     std::vector<WorkAnimation> WorkAnims;
     std::vector<int32_t> AnimOrder;  // list position -> WorkAnims index
+    // The order the object set holds the moveable's records in: run position -> WorkAnims
+    // index. The identity after an extraction and AnimOrder after every write-back, so that a
+    // write-back with links following moves each link only by what the list changed since.
+    std::vector<int32_t> StoredOrder;
     int32_t NumWorkAnims = 0;
     int32_t CurObject = 0;  // selected moveable + 1; 0 = none
     bool AnimsLoaded = false;
@@ -117,10 +121,11 @@ struct KeyframeWordRange {
 std::vector<KeyframeWordRange> MoveableKeyframeRanges(const WadObjectSet& set, int32_t m);
 
 // Extracts moveable m's animations into ws and scans their commands. Sets AnimsLoaded, CurObject
-// (m + 1; 0 for an m outside the set), NumWorkAnims and SoundSeen (all -1). Without animations
-// (or a negative count) NumWorkAnims is 0 and WorkAnims, AnimOrder and KeyframesChanged keep
-// what they held. Each KeyframeWordCount equals the words copied: words outside Keyframes are
-// left out, a negative count holds none.
+// (m + 1; 0 for an m outside the set), NumWorkAnims and SoundSeen (all -1); AnimOrder and
+// StoredOrder become the identity. Without animations (or a negative count) NumWorkAnims is 0
+// and WorkAnims, AnimOrder, StoredOrder and KeyframesChanged keep what they held. Each
+// KeyframeWordCount equals the words copied: words outside Keyframes are left out, a negative count
+// holds none.
 LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
                           const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames);
 
@@ -141,18 +146,29 @@ std::string ProgressText(int32_t i, int32_t n);
 // lets the event loop run.
 using StoreProgress = std::function<void(const std::string& caption)>;
 
+// What a write-back does with the links (NextAnimation of animation records and dispatches)
+// that lead into the moveable's animations. Stay: they keep their numbers, so they lead to
+// whatever animation now stands at their old place (slots the engine uses by number stay
+// where they are). Follow: they are mapped through the reorder and keep leading to the same
+// animations.
+enum class LinkRule { Stay, Follow };
+
 // Writes the working set back over the selected moveable's records in list order; after an
 // import (KeyframesChanged) appends every animation's words and points its record at them.
 // Reports progress once per stored animation. Leaves CurObject decremented (the moveable index),
 // as the extraction that follows sets it anew; where the working set stays selected (Save As,
-// the command-line tool) use StorePendingAnimations.
-void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress);
+// the command-line tool) use StorePendingAnimations. With LinkRule::Follow every link in the set
+// into the moveable's animations follows the reorder (see FollowLinks).
+void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
+                     LinkRule links = LinkRule::Stay);
 
 // Stores the working set and leaves it consistent with set, so that storing it again (at Save
 // As, or at the next selection) writes the same records and appends nothing twice: after an
 // import, each working animation's KeyframeOffset is set to its new place and
-// KeyframesChanged is cleared. CurObject keeps naming the selected moveable.
-void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress);
+// KeyframesChanged is cleared; StoredOrder becomes AnimOrder and the working records hold the
+// links as written. CurObject keeps naming the selected moveable.
+void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
+                            LinkRule links = LinkRule::Stay);
 
 // Appends w's keyframe words to set.Keyframes as one block and updates NumKeyframeWords;
 // returns the byte offset where they begin (the old word count x 2). Appends only the words w

@@ -139,11 +139,13 @@ LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
     // Existing entries are overwritten field by field, so their word buffers are reused.
     ws.WorkAnims.resize(static_cast<size_t>(run.Count));
     ws.AnimOrder.resize(static_cast<size_t>(run.Count));
+    ws.StoredOrder.resize(static_cast<size_t>(run.Count));
     KeyframeLayout layout = LayoutOf(set);
     for (int32_t i = 0; i < run.Count; ++i) {
         const int32_t a = run.First + i;
         ExtractAnimation(set, layout, a, ws.WorkAnims[static_cast<size_t>(i)]);
         ws.AnimOrder[static_cast<size_t>(i)] = i;
+        ws.StoredOrder[static_cast<size_t>(i)] = i;
         // What ScanAnimCommands(i) walks, without finding the moveable's run again.
         ScanCommandsOf(ws, set, set.Animations[static_cast<size_t>(a)], sampleToInfo, soundNames,
                        result);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "anim/anim.h"
+#include "anim/links.h"
 
 namespace {
 
@@ -8,8 +9,11 @@ namespace {
 // adoptOffsets each working record also takes the KeyframeOffset its words were given, so the
 // working set matches the object set afterwards.
 void WriteBack(WorkingSet& ws, WadObjectSet& set, int32_t m, const StoreProgress& progress,
-               bool adoptOffsets) {
+               bool adoptOffsets, LinkRule links) {
     const AnimRun run = MoveableAnimRun(set, m);
+    // Before the first progress report: the events it lets run must not see half-mapped links.
+    if (links == LinkRule::Follow) FollowLinks(ws, set, run);
+    ws.StoredOrder = ws.AnimOrder;
     const int32_t n = ws.NumWorkAnims;
     const int32_t positions = std::min(n, run.Count);
     const bool append = ws.KeyframesChanged;
@@ -42,16 +46,18 @@ int32_t AppendKeyframes(WadObjectSet& set, const WorkAnimation& w) {
     return static_cast<int32_t>(n * 2);
 }
 
-void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress) {
+void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
+                     LinkRule links) {
     if (ws.CurObject == 0) return;
     // CurObject stays decremented; the extraction that follows sets it anew.
     --ws.CurObject;
-    WriteBack(ws, set, ws.CurObject, progress, false);
+    WriteBack(ws, set, ws.CurObject, progress, false, links);
 }
 
-void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress) {
+void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
+                            LinkRule links) {
     if (ws.CurObject == 0) return;
-    WriteBack(ws, set, ws.CurObject - 1, progress, true);
+    WriteBack(ws, set, ws.CurObject - 1, progress, true, links);
     // The words now have their place in the set; storing again must not append them twice.
     ws.KeyframesChanged = false;
 }

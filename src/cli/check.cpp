@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "anim/links.h"
 #include "commands.h"
 #include "output.h"
 #include "text.h"
@@ -34,8 +35,16 @@ void CheckKeyframes(const WadObjectSet& wad, int32_t m, std::vector<Finding>& fi
     }
 }
 
+void CheckLinks(const WadObjectSet& wad, int32_t m, LinkCheck& seen,
+                std::vector<Finding>& findings) {
+    static const char* const kKinds[] = {"animation-link", "state-change-link", "dispatch-link"};
+    for (const LinkProblem& p : MoveableLinkProblems(wad, m, seen))
+        findings.push_back({kKinds[p.Kind], m, p.Position, MoveableName(wad, m) + ", " + p.Text});
+}
+
 void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
-                   const SoundNameTable& soundNames, int32_t m, std::vector<Finding>& findings) {
+                   const SoundNameTable& soundNames, int32_t m, LinkCheck& seen,
+                   std::vector<Finding>& findings) {
     const WadObjectSet& wad = set.WadData;
     const int32_t count = CountAnimations(wad, m);
     const AnimRun run = MoveableAnimRun(wad, m);
@@ -52,6 +61,7 @@ void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
     WorkingSet ws;
     const LoadResult loaded = LoadAnimations(ws, wad, m, sampleToInfo, soundNames);
     CheckKeyframes(wad, m, findings);
+    CheckLinks(wad, m, seen, findings);
     const std::string commands = UnknownCommandMessage(loaded.Report);
     if (!commands.empty())
         findings.push_back(
@@ -80,9 +90,10 @@ int RunCheck(const CommandLine& cl) {
     LoadInputs(cl, false, cat, s);
 
     std::vector<Finding> findings;
+    LinkCheck seen;  // shared state change and dispatch records are reported once
     const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
     for (int32_t m = 0; m < moveables; ++m)
-        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, findings);
+        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, seen, findings);
     CheckMemberNames(s.Set, findings);
 
     std::vector<Record> records;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "anim/edit.h"
+#include "linkfields.h"
 #include "output.h"
 #include "text.h"
 
@@ -79,6 +80,12 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& option,
     return {value.substr(0, eq), value.substr(eq + 1)};
 }
 
+LinkRule ParseLinkRule(const std::string& text) {
+    if (text == "follow") return LinkRule::Follow;
+    if (text == "stay") return LinkRule::Stay;
+    throw UsageError("--links takes follow or stay, not \"" + text + "\"");
+}
+
 std::optional<int64_t> ParseStateID(const std::string& text) {
     return ParseWholeNumber(text, std::numeric_limits<int16_t>::min(),
                             std::numeric_limits<int16_t>::max());
@@ -105,18 +112,31 @@ int RunObjects(const CommandLine& cl) {
 
 int RunAnims(const CommandLine& cl) {
     Selection s;
-    Select(cl, false, s);
+    // Only the JSON names other objects, where links lead into them.
+    const bool json = cl.Has("json");
+    Select(cl, json, s);
     std::vector<Record> records;
     for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
         const WorkAnimation* w = WorkAnimAt(s.Work, p);
         if (w == nullptr) break;
         const WadAnimation& a = w->Animation;
-        records.push_back(
-            {NumberField("position", p, false), TextField("text", AnimListLine(s.Work, p)),
-             NumberField("stateID", a.StateID(), false), NumberField("frameStart", a.FrameStart()),
-             NumberField("frameEnd", a.FrameEnd()),
-             NumberField("keyframeWordCount", w->KeyframeWordCount),
-             NumberField("numAnimCommands", a.NumAnimCommands())});
+        Record record{NumberField("position", p, false),
+                      TextField("text", AnimListLine(s.Work, p)),
+                      NumberField("stateID", a.StateID(), false),
+                      NumberField("frameStart", a.FrameStart()),
+                      NumberField("frameEnd", a.FrameEnd()),
+                      NumberField("keyframeWordCount", w->KeyframeWordCount),
+                      NumberField("numAnimCommands", a.NumAnimCommands())};
+        if (json) {
+            // Freshly selected, the list shows the stored order: either rule gives the same.
+            const std::optional<AnimationDetails> details =
+                DescribeAnimation(s.Work, s.Loaded.Set.WadData, p, LinkRule::Stay, s.Names);
+            if (details) {
+                const std::vector<Field> links = LinkFields(*details);
+                record.insert(record.end(), links.begin(), links.end());
+            }
+        }
+        records.push_back(std::move(record));
     }
     Print(FormatRecords(cl.Has("json"), {NumberField("object", s.Object)}, "animations", records));
     return kExitOk;
@@ -149,6 +169,7 @@ int RunEdit(const CommandLine& cl) {
     if (!out || out->empty()) throw UsageError("--out OUT is required");
     const std::optional<std::string> orderText = cl.Value("order");
     const std::vector<int64_t> order = orderText ? ParseOrder(*orderText) : std::vector<int64_t>{};
+    const LinkRule links = ParseLinkRule(cl.Value("links").value_or("stay"));
     // Every edit is checked before anything is applied or written.
     struct Edit {
         bool Import;
@@ -179,7 +200,8 @@ int RunEdit(const CommandLine& cl) {
         FileError err;
         if (!ImportAnimation(s.Work, e.At, e.Value, err)) throw FailureFrom(err, e.Value);
     }
-    StorePendingAnimations(s.Work, s.Loaded.Set.WadData, [](const std::string&) {});
+    StorePendingAnimations(
+        s.Work, s.Loaded.Set.WadData, [](const std::string&) {}, links);
     SaveSet(*out, s.Loaded.Set);
     return kExitOk;
 }

@@ -45,7 +45,10 @@ const std::vector<Command>& Commands() {
         {"anims",
          "anims SET OBJECT [--json]",
          "Lists the moveable's animations in order: the animation list text, then FrameStart,\n"
-         "FrameEnd, KeyframeWordCount and NumAnimCommands, separated by tabs.\n",
+         "FrameEnd, KeyframeWordCount and NumAnimCommands, separated by tabs. The JSON also\n"
+         "gives FrameRate, the keyframes held, Speed and Accel, the links (next, nextFrame, and\n"
+         "stateChanges with their dispatches), each target resolved to a position in this list\n"
+         "or to another object's animation; it reads the catalogue for those objects' names.\n",
          2,
          true,
          {},
@@ -59,17 +62,22 @@ const std::vector<Command>& Commands() {
          {},
          RunSounds},
         {"edit",
-         "edit SET OBJECT [--order I0,I1,...] [--state POS=VALUE]... [--import POS=FILE.trl]... "
-         "--out OUT",
+         "edit SET OBJECT [--order I0,I1,...] [--links follow|stay] [--state POS=VALUE]... "
+         "[--import POS=FILE.trl]... --out OUT",
          "Edits the moveable's animations as the window would and saves the whole set under\n"
          "OUT's base path (\".was\" is added to an OUT without it). --order gives, for each\n"
          "position, the loaded index of the animation shown there (a permutation). Then each\n"
          "--state and --import applies, in the order given, to a position in the new order:\n"
          "--state sets the StateID (-32768 to 32767), --import replaces the animation with a\n"
-         "transfer file's.\n",
+         "transfer file's.\n"
+         "--links says what becomes of the links into the moveable's animations (NextAnimation\n"
+         "of every animation and dispatch in the set): with follow they keep leading to the\n"
+         "same animations wherever --order moves them; with stay (the default) they keep their\n"
+         "numbers and lead to whatever animation now stands there.\n",
          2,
          false,
          {{"order", true, false},
+          {"links", true, false},
           {"state", true, true},
           {"import", true, true},
           {"out", true, false}},
@@ -94,8 +102,10 @@ const std::vector<Command>& Commands() {
          "Reports, one line each, what to know before editing: moveables whose animation\n"
          "counts come out negative, animations outside the animation table or whose keyframe\n"
          "words lie outside Keyframes, command walks that meet unknown opcodes or sound IDs of\n"
-         "370 or more, and member files whose names differ in case. Exits with 0 whenever the\n"
-         "set loads.\n",
+         "370 or more, links that lead nowhere (a NextAnimation or dispatch target outside the\n"
+         "animation table, a NextFrame outside its target's frames, state changes or dispatches\n"
+         "outside their sections; one line per record), and member files whose names differ in\n"
+         "case. Exits with 0 whenever the set loads.\n",
          1,
          true,
          {},

@@ -15,12 +15,34 @@ struct WadTextureSample {
     std::array<uint8_t, 8> Bytes{};
     bool operator==(const WadTextureSample& o) const { return Bytes == o.Bytes; }
 };
+// A state change: while the animation plays in state StateID, its dispatches
+// (Dispatches[DispatchOffset] onwards) say where to go.
 struct WadStateChange {
     std::array<uint8_t, 6> Bytes{};
+
+    int16_t StateID() const { return GetI16(&Bytes[0]); }
+    uint16_t NumDispatches() const { return static_cast<uint16_t>(GetI16(&Bytes[2])); }
+    uint16_t DispatchOffset() const { return static_cast<uint16_t>(GetI16(&Bytes[4])); }
+    void SetStateID(int16_t v) { PutI16(&Bytes[0], v); }
+    void SetNumDispatches(uint16_t v) { PutI16(&Bytes[2], static_cast<int16_t>(v)); }
+    void SetDispatchOffset(uint16_t v) { PutI16(&Bytes[4], static_cast<int16_t>(v)); }
+
     bool operator==(const WadStateChange& o) const { return Bytes == o.Bytes; }
 };
+// A dispatch: between frames Low and High of its animation, go to NextAnimation (an absolute
+// index in Animations) at its frame NextFrame.
 struct WadDispatch {
     std::array<uint8_t, 8> Bytes{};
+
+    int16_t Low() const { return GetI16(&Bytes[0]); }
+    int16_t High() const { return GetI16(&Bytes[2]); }
+    int16_t NextAnimation() const { return GetI16(&Bytes[4]); }
+    int16_t NextFrame() const { return GetI16(&Bytes[6]); }
+    void SetLow(int16_t v) { PutI16(&Bytes[0], v); }
+    void SetHigh(int16_t v) { PutI16(&Bytes[2], v); }
+    void SetNextAnimation(int16_t v) { PutI16(&Bytes[4], v); }
+    void SetNextFrame(int16_t v) { PutI16(&Bytes[6], v); }
+
     bool operator==(const WadDispatch& o) const { return Bytes == o.Bytes; }
 };
 struct WadStatic {
@@ -38,6 +60,17 @@ struct WadAnimation {
     int16_t FrameEnd() const { return GetI16(&Bytes[26]); }
     int16_t NumAnimCommands() const { return GetI16(&Bytes[36]); }
     int16_t AnimCommandOffset() const { return GetI16(&Bytes[38]); }
+    // Shown in the details of an animation; the speeds are 16.16 fixed point.
+    uint8_t FrameRate() const { return Bytes[4]; }
+    uint8_t KeyframeSize() const { return Bytes[5]; }
+    int32_t Speed() const { return GetI32(&Bytes[8]); }
+    int32_t Accel() const { return GetI32(&Bytes[12]); }
+    // Links: NextAnimation is an absolute index in Animations, NextFrame a frame of that
+    // animation; the state changes are StateChanges[StateChangeOffset] onwards.
+    int16_t NextAnimation() const { return GetI16(&Bytes[28]); }
+    uint16_t NextFrame() const { return static_cast<uint16_t>(GetI16(&Bytes[30])); }
+    uint16_t NumStateChanges() const { return static_cast<uint16_t>(GetI16(&Bytes[32])); }
+    uint16_t StateChangeOffset() const { return static_cast<uint16_t>(GetI16(&Bytes[34])); }
 
     void SetKeyframeOffset(int32_t v) { PutI32(&Bytes[0], v); }
     void SetStateID(int16_t v) { PutI16(&Bytes[6], v); }
@@ -45,6 +78,10 @@ struct WadAnimation {
     void SetFrameEnd(int16_t v) { PutI16(&Bytes[26], v); }
     void SetNumAnimCommands(int16_t v) { PutI16(&Bytes[36], v); }
     void SetAnimCommandOffset(int16_t v) { PutI16(&Bytes[38], v); }
+    void SetNextAnimation(int16_t v) { PutI16(&Bytes[28], v); }
+    void SetNextFrame(uint16_t v) { PutI16(&Bytes[30], static_cast<int16_t>(v)); }
+    void SetNumStateChanges(uint16_t v) { PutI16(&Bytes[32], static_cast<int16_t>(v)); }
+    void SetStateChangeOffset(uint16_t v) { PutI16(&Bytes[34], static_cast<int16_t>(v)); }
 
     bool operator==(const WadAnimation& o) const { return Bytes == o.Bytes; }
 };

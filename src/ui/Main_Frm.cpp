@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include "anim/edit.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
+#include "anim/links.h"
+#include "ui/AnimDetails.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
@@ -138,14 +141,16 @@ class WindowUndoKeys : public QObject {
 class Main_Frm::HoldOff {
   public:
     explicit HoldOff(Main_Frm& w) {
-        for (QWidget* widget : {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
-                                static_cast<QWidget*>(w.Frame3)}) {
+        for (QWidget* widget :
+             {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
+              static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details)}) {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
         for (QAction* action :
              {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save, w.Mnu_File_SaveAs,
-              w.Mnu_File_Quit, w.Mnu_Edit_Undo, w.Mnu_Edit_Redo, w.Mnu_Help_About}) {
+              w.Mnu_File_Quit, w.Mnu_Edit_Undo, w.Mnu_Edit_Redo, w.Mnu_Help_About,
+              w.Mnu_Options_LinksFollow}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
         }
@@ -183,6 +188,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     CreateMenus();
     CreateControls();
     CreateStatusBar();
+    CreateDetailsArea();
     connect(undo_, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     UpdateCaption();
 }
@@ -226,6 +232,12 @@ void Main_Frm::CreateMenus() {
     edit->addAction(Mnu_Edit_Undo);
     edit->addAction(Mnu_Edit_Redo);
 
+    QMenu* options = menuBar()->addMenu(QLatin1String("&Options"));
+    options->setObjectName(QLatin1String("Mnu_Options"));
+    Mnu_Options_LinksFollow =
+        item(options, "Mnu_Options_LinksFollow", "Links follow their animations", QKeySequence());
+    Mnu_Options_LinksFollow->setCheckable(true);
+
     QMenu* help = menuBar()->addMenu(QLatin1String("&Help"));
     help->setObjectName(QLatin1String("Mnu_Help"));
     Mnu_Help_About = item(help, "Mnu_Help_About", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -235,6 +247,25 @@ void Main_Frm::CreateMenus() {
     connect(Mnu_File_SaveAs, &QAction::triggered, this, [this] { Mnu_File_SaveAs_Click(); });
     connect(Mnu_File_Quit, &QAction::triggered, this, [this] { close(); });
     connect(Mnu_Help_About, &QAction::triggered, this, [this] { Mnu_Help_About_Click(); });
+    connect(Mnu_Options_LinksFollow, &QAction::triggered, this,
+            [this] { Mnu_Options_LinksFollow_Click(); });
+}
+
+void Main_Frm::CreateDetailsArea() {
+    auto* dock = new QDockWidget(QLatin1String("Details"), this);
+    dock->setObjectName(QLatin1String("DetailsDock"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    Details = new AnimDetails(dock);
+    Details->setObjectName(QLatin1String("AnimDetails"));
+    dock->setWidget(Details);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    connect(Details, &AnimDetails::LinkActivated, this,
+            [this](int object, int position) { GoToLink(object, position); });
+
+    LinksFollowLabel = new QLabel(this);
+    LinksFollowLabel->setObjectName(QLatin1String("LinksFollowLabel"));
+    statusBar()->addPermanentWidget(LinksFollowLabel);
+    ShowLinksOption();
 }
 
 void Main_Frm::CreateToolbar(QWidget* client) {
@@ -353,6 +384,9 @@ bool Main_Frm::Form_Load(const QString& setPath) {
     Registry registry = Reg();
     settings_ = LoadSettings(registry);
     LoadRecentSets();
+    const std::string linksFollow = UpToFirstZero(ReadProgramValue(registry, "LinksFollow"));
+    Mnu_Options_LinksFollow->setChecked(linksFollow == "1");
+    ShowLinksOption();
 
     const std::string programFolder =
         LocalPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -469,7 +503,8 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     if (chosen.isEmpty()) return false;
     const std::string path = SaveAsName(LocalPath(chosen));
     // The selected moveable's edits go into the set first, so the files hold all of them.
-    StorePendingAnimations(work_, set_.WadData, [](const std::string&) {});
+    StorePendingAnimations(
+        work_, set_.WadData, [](const std::string&) {}, Links());
     SetError err;
     if (!SaveObjectSet(path, set_, err)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
@@ -599,11 +634,14 @@ void Main_Frm::ObjLst_Click() {
     ++lineVisit_;
     {
         HoldOff hold(*this);
-        StoreAnimations(work_, set_.WadData, [this](const std::string& caption) {
-            setWindowTitle(
-                QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
-            services_.YieldEvents();
-        });
+        StoreAnimations(
+            work_, set_.WadData,
+            [this](const std::string& caption) {
+                setWindowTitle(
+                    QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+                services_.YieldEvents();
+            },
+            Links());
     }
     // The progress shows only while the write-back runs.
     UpdateCaption();
@@ -802,4 +840,32 @@ void Main_Frm::ShowSelectedAnimation() {
     StatusPosition->setText(p < 0 ? QString()
                                   : QLatin1String("position ") + QString::number(p) +
                                         QLatin1String(" of ") + QString::number(AniLst->count()));
+    Details->Show(DescribeAnimation(work_, set_.WadData, AniLst->ListIndex(), Links(), catalogue_));
+}
+
+LinkRule Main_Frm::Links() const {
+    return Mnu_Options_LinksFollow->isChecked() ? LinkRule::Follow : LinkRule::Stay;
+}
+
+void Main_Frm::ShowLinksOption() {
+    LinksFollowLabel->setText(Links() == LinkRule::Follow
+                                  ? QLatin1String("Links follow their animations")
+                                  : QLatin1String("Links stay at their positions"));
+}
+
+void Main_Frm::Mnu_Options_LinksFollow_Click() {
+    Registry registry = Reg();
+    WriteProgramValue(registry, "LinksFollow", Links() == LinkRule::Follow ? "1" : "0");
+    ShowLinksOption();
+    // Links into the moveable now show where the next write-back will put them.
+    ShowSelectedAnimation();
+}
+
+void Main_Frm::GoToLink(int object, int position) {
+    if (object != work_.CurObject - 1) {
+        // Selecting the other moveable stores this one and loads that one, as a click does.
+        ObjLst->SetListIndex(object);
+        if (object != work_.CurObject - 1) return;
+    }
+    if (WorkAnimAt(work_, position)) SelectAniLine(position);
 }

@@ -15,6 +15,7 @@
 #include "ui/PlatformServices.h"
 
 class ClientArea;
+class AnimDetails;
 class ListBox;
 class QAction;
 class QGroupBox;
@@ -60,6 +61,7 @@ class Main_Frm : public QMainWindow, private EditHost {
     void UpdateAniLst();
     void Export_Click();
     void Import_Click();
+    void Mnu_Options_LinksFollow_Click();
 
     // Opens the set that path (any of its five files) belongs to, as Open Recent, a dropped file
     // and the command line do: after the question about unsaved edits, without a dialog.
@@ -114,6 +116,13 @@ class Main_Frm : public QMainWindow, private EditHost {
     QString AboutText() const;
     // The settings store opened at start-up, with the window's "Incorrect Format:" box.
     Registry Reg();
+    // The details area in its dock, and the status bar's note of the links option.
+    void CreateDetailsArea();
+    // What a write-back does with the links into the stored moveable's animations.
+    LinkRule Links() const;
+    void ShowLinksOption();
+    // Selects the animation a link of the details area leads to, in another moveable too.
+    void GoToLink(int object, int position);
 
     // EditHost: what the undo commands need.
     WorkingSet* SelectMoveable(int32_t m) override;
@@ -149,6 +158,9 @@ class Main_Frm : public QMainWindow, private EditHost {
     QAction* Mnu_Edit_Redo = nullptr;
     QAction* Mnu_Help_About = nullptr;
     QLabel* StatusPosition = nullptr;
+    QAction* Mnu_Options_LinksFollow = nullptr;
+    AnimDetails* Details = nullptr;
+    QLabel* LinksFollowLabel = nullptr;
 
     FileDialog FM;
     FileDialog FM2;

@@ -24,6 +24,14 @@ const WadAnimation& FirstAnim(const WadObjectSet& wad, int32_t m) {
     return wad.Animations[static_cast<size_t>(MoveableAnimRun(wad, m).First)];
 }
 
+// The first animation of moveable m, its state changes pointed at state change 0 alone.
+WadAnimation& WithStateChangeZero(WadObjectSet& wad, int32_t m) {
+    WadAnimation& a = wad.Animations[static_cast<size_t>(MoveableAnimRun(wad, m).First)];
+    a.SetStateChangeOffset(0);
+    a.SetNumStateChanges(1);
+    return a;
+}
+
 struct CheckCase {
     const char* Name;
     // Breaks the set and returns the moveable the finding is about (-1: a file).
@@ -85,6 +93,46 @@ std::vector<CheckCase> CheckCases() {
              return m;
          },
          "unknown-sound-ids", "Unknown SoundID found in AnimCommands!"},
+        {"a NextAnimation past the end",
+         [](ObjectSet& s) {
+             WadObjectSet& wad = s.WadData;
+             const int32_t m = MoveableWith(wad, 2);
+             wad.Animations[static_cast<size_t>(MoveableAnimRun(wad, m).First) + 1]
+                 .SetNextAnimation(static_cast<int16_t>(wad.NumAnimations));
+             return m;
+         },
+         "animation-link", "animation 1 (index "},
+        {"state changes past their section",
+         [](ObjectSet& s) {
+             WadObjectSet& wad = s.WadData;
+             const int32_t m = MoveableWith(wad, 1);
+             WadAnimation& a = WithStateChangeZero(wad, m);
+             a.SetStateChangeOffset(static_cast<uint16_t>(wad.NumStateChanges));
+             a.SetNumStateChanges(2);
+             return m;
+         },
+         "animation-link", "lie outside StateChanges (NumStateChanges "},
+        {"a dispatch range past its section",
+         [](ObjectSet& s) {
+             WadObjectSet& wad = s.WadData;
+             const int32_t m = MoveableWith(wad, 1);
+             WithStateChangeZero(wad, m);
+             wad.StateChanges[0].SetDispatchOffset(static_cast<uint16_t>(wad.NumDispatches - 1));
+             wad.StateChanges[0].SetNumDispatches(2);
+             return m;
+         },
+         "state-change-link", "state change 0 (StateID "},
+        {"a dispatch entering past its target's frames",
+         [](ObjectSet& s) {
+             WadObjectSet& wad = s.WadData;
+             const int32_t m = MoveableWith(wad, 1);
+             WithStateChangeZero(wad, m);
+             WadDispatch& d = wad.Dispatches[wad.StateChanges[0].DispatchOffset()];
+             d.SetNextFrame(static_cast<int16_t>(
+                 wad.Animations[static_cast<size_t>(d.NextAnimation())].FrameEnd() + 2));
+             return m;
+         },
+         "dispatch-link", " lies outside frames "},
     };
 }
 

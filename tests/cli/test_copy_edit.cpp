@@ -89,6 +89,7 @@ struct EditCase {
     const char* Name;
     Order OrderKind;
     std::vector<EditOp> Ops;
+    const char* Links = nullptr;  // the --links value; none: not given
 };
 
 std::vector<int32_t> MakeOrder(Order kind, int32_t n) {
@@ -106,7 +107,7 @@ std::string Join(const std::vector<int32_t>& values) {
 
 // The .wad the core gives for the same edits: load, order, StateIDs and imports, write-back.
 std::string ExpectedWad(const std::string& was, int32_t m, const EditCase& c,
-                        const std::string& trl) {
+                        const std::string& trl, LinkRule links) {
     LoadedSet s = Load(was);
     WorkingSet ws;
     LoadAnimations(ws, s.Set.WadData, m, s.SampleToInfo, SoundNameTable{});
@@ -119,7 +120,8 @@ std::string ExpectedWad(const std::string& was, int32_t m, const EditCase& c,
             WorkAnimAt(ws, op.Position)->Animation.SetStateID(static_cast<int16_t>(op.Value));
         }
     }
-    StorePendingAnimations(ws, s.Set.WadData, [](const std::string&) {});
+    StorePendingAnimations(
+        ws, s.Set.WadData, [](const std::string&) {}, links);
     MemorySink sink;
     EXPECT_TRUE(WriteWAD(sink, s.Set.WadData));
     return AsString(sink.Data);
@@ -136,6 +138,12 @@ TEST_F(CliTest, EditGivesTheCoresWriteBack) {
         {"order, state and import", Order::Rotate, {{false, 0, -32768}, {true, 2, 0}}},
         {"state then import at one position", Order::Reverse, {{false, 1, 99}, {true, 1, 0}}},
         {"import then state at one position", Order::Reverse, {{true, 1, 0}, {false, 1, 99}}},
+        {"order with links staying", Order::Rotate, {}, "stay"},
+        {"order with links following", Order::Rotate, {}, "follow"},
+        {"order, state and import with links following",
+         Order::Reverse,
+         {{false, 0, 5}, {true, 2, 0}},
+         "follow"},
     };
     const std::string set = WriteSet(EditShape(), "set");
     const int32_t m = PickMoveable(Load(set).Set.WadData, 3);
@@ -159,11 +167,19 @@ TEST_F(CliTest, EditGivesTheCoresWriteBack) {
             args.push_back(std::to_string(op.Position) + "=" +
                            (op.Import ? trl : std::to_string(op.Value)));
         }
+        if (c.Links) args.insert(args.end(), {"--links", c.Links});
         args.insert(args.end(), {"--out", (Dir / "out").string()});
         const CliRun run = Run(args);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
-        EXPECT_TRUE(ReadFileBytes(Dir / "out.wad") == ExpectedWad(set, m, c, trl));
+        const bool follow = c.Links && std::string(c.Links) == "follow";
+        const std::string expected =
+            ExpectedWad(set, m, c, trl, follow ? LinkRule::Follow : LinkRule::Stay);
+        EXPECT_TRUE(ReadFileBytes(Dir / "out.wad") == expected);
+        // The generated moveable has links into its animations, so the rule shows.
+        if (follow) {
+            EXPECT_FALSE(expected == ExpectedWad(set, m, c, trl, LinkRule::Stay));
+        }
         for (const char* ext : {"was", "swd", "sam", "sfx"})
             EXPECT_TRUE(ReadFileBytes(Dir / (std::string("out.") + ext)) ==
                         ReadFileBytes(Dir / (std::string("set.") + ext)))

@@ -51,6 +51,12 @@ std::vector<ErrorCase> ErrorCases() {
         {{"edit", "{set}", "{m}", "--import", "0=", "--out", "{out}"},
          2,
          "--import takes POS=FILE"},
+        {{"edit", "{set}", "{m}", "--links", "sideways", "--out", "{out}"},
+         2,
+         "--links takes follow or stay, not \"sideways\""},
+        {{"edit", "{set}", "{m}", "--links", "follow", "--links", "stay", "--out", "{out}"},
+         2,
+         "--links given twice"},
         // Files that cannot be read or written.
         {{"copy", "{dir}/nothere.was", "{out}"}, 1, "{dir}/nothere.was: "},
         {{"copy", "{dir}/bad.was", "{out}"}, 1, "{dir}/bad.wad: "},

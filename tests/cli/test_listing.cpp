@@ -1,6 +1,7 @@
 // objects, anims and sounds: their texts, their JSON, and where the catalogue comes from.
 
 #include "anim/anim.h"
+#include "anim/links.h"
 #include "catalogue/catalogue.h"
 #include "cli_harness.h"
 #include "json_check.h"
@@ -129,6 +130,76 @@ TEST_F(CliTest, AnimsListsTheWindowsLinesAndFields) {
     EXPECT_EQ(Run({"anims", set, none}).Out, "");
     EXPECT_EQ(ParseOrFail(Run({"anims", set, none, "--json"}).Out).Get("animations")->Items.size(),
               0u);
+}
+
+void ExpectTarget(const JsonValue* json, const LinkTarget& t) {
+    ASSERT_NE(json, nullptr);
+    EXPECT_EQ(json->Get("index")->Number, t.Index);
+    if (t.Object < 0) {
+        EXPECT_EQ(json->Get("object")->Type, JsonValue::Null);
+        EXPECT_EQ(json->Get("position")->Type, JsonValue::Null);
+    } else {
+        EXPECT_EQ(json->Get("object")->Number, t.Object);
+        EXPECT_EQ(json->Get("position")->Number, t.Position);
+    }
+}
+
+// The JSON gives the details the window shows, from the same description, with the names of
+// the objects other links lead into.
+TEST_F(CliTest, AnimsJsonGivesTheDetailsAndLinks) {
+    ObjectSet generated = GenerateObjectSet(ListingShape());
+    WadObjectSet& wad = generated.WadData;
+    const AnimRun own = MoveableAnimRun(wad, 0);
+    const AnimRun cafe = MoveableAnimRun(wad, 1);
+    ASSERT_GE(own.Count, 1);
+    ASSERT_GE(cafe.Count, 2);
+    wad.Animations[static_cast<size_t>(own.First)].SetNextAnimation(
+        static_cast<int16_t>(cafe.First + 1));
+    const std::string set = WriteSet(generated, "set");
+
+    const CliRun run = Run({"anims", set, "0", "--json", "--catalogue", CatalogueFile()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const JsonValue doc = ParseOrFail(run.Out);
+    const std::vector<JsonValue>& items = doc.Get("animations")->Items;
+    ASSERT_EQ(items.size(), static_cast<size_t>(own.Count));
+    EXPECT_EQ(items[0].Get("next")->Get("text")->Text,
+              "object Caf\xC3\xA9 \xE2\x82\xAC, animation 1");
+
+    WorkingSet ws;
+    LoadAnimations(ws, wad, 0, SampleToInfoTable{}, SoundNameTable{});
+    size_t dispatches = 0;
+    for (int32_t p = 0; p < own.Count; ++p) {
+        SCOPED_TRACE(p);
+        const AnimationDetails d = *DescribeAnimation(ws, wad, p, LinkRule::Stay, Catalogue{});
+        const JsonValue& item = items[static_cast<size_t>(p)];
+        EXPECT_EQ(item.Get("frameRate")->Number, d.FrameRate);
+        EXPECT_EQ(item.Get("keyframesHeld")->Number, d.KeyframesHeld);
+        EXPECT_EQ(item.Get("speed")->Number, d.Speed / 65536.0);
+        EXPECT_EQ(item.Get("accel")->Number, d.Accel / 65536.0);
+        ExpectTarget(item.Get("next"), d.Next);
+        EXPECT_EQ(item.Get("nextFrame")->Number, d.NextFrame);
+        EXPECT_EQ(item.Get("stateChangesOutside")->Number, d.StateChangesOutside);
+        EXPECT_EQ(item.Get("truncated")->Boolean, d.Truncated);
+        const std::vector<JsonValue>& changes = item.Get("stateChanges")->Items;
+        ASSERT_EQ(changes.size(), d.StateChanges.size());
+        for (size_t s = 0; s < changes.size(); ++s) {
+            const StateChangeDetails& sc = d.StateChanges[s];
+            EXPECT_EQ(changes[s].Get("record")->Number, sc.Record);
+            EXPECT_EQ(changes[s].Get("stateID")->Number, sc.StateID);
+            const std::vector<JsonValue>& list = changes[s].Get("dispatches")->Items;
+            ASSERT_EQ(list.size(), sc.Dispatches.size());
+            for (size_t k = 0; k < list.size(); ++k) {
+                const DispatchDetails& dd = sc.Dispatches[k];
+                EXPECT_EQ(list[k].Get("record")->Number, dd.Record);
+                EXPECT_EQ(list[k].Get("low")->Number, dd.Low);
+                EXPECT_EQ(list[k].Get("high")->Number, dd.High);
+                ExpectTarget(list[k].Get("next"), dd.Next);
+                EXPECT_EQ(list[k].Get("nextFrame")->Number, dd.NextFrame);
+                ++dispatches;
+            }
+        }
+    }
+    EXPECT_GT(dispatches, 0u);
 }
 
 TEST_F(CliTest, SoundsPrintsTheSoundListAndReportsOnStandardError) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
+#include "anim/links.h"
 #include "test_model_support.h"
 
 using namespace modeltest;
@@ -78,6 +80,17 @@ void ExpectSoundInfosStayInTheTable(const SfxSoundSet& s) {
     }
 }
 
+// Every link leads to an animation and enters it at one of its frames; every state change and
+// dispatch range lies in its section.
+void ExpectLinksLeadSomewhere(const WadObjectSet& w) {
+    LinkCheck seen;
+    for (int32_t m = 0; m < w.NumMoveables; ++m) {
+        for (const LinkProblem& p : MoveableLinkProblems(w, m, seen)) {
+            ADD_FAILURE() << "moveable " << m << ": " << p.Text;
+        }
+    }
+}
+
 class GeneratedSet : public testing::TestWithParam<NamedShape> {};
 
 TEST_P(GeneratedSet, IsValid) {
@@ -85,6 +98,7 @@ TEST_P(GeneratedSet, IsValid) {
     ExpectCountsMatchArrays(set.WadData);
     ExpectAnimationRunsAreConsistent(set.WadData);
     ExpectCommandRunsAreWalkable(set.WadData);
+    ExpectLinksLeadSomewhere(set.WadData);
     ExpectSoundInfosStayInTheTable(set.SfxData);
     EXPECT_EQ(set.WasData.size(), static_cast<size_t>(GetParam().Shape.CompanionBytes));
 }
@@ -113,6 +127,66 @@ TEST(GeneratedSet, HasMoveablesWithAndWithoutAnimationsAndSoundCommands) {
               w.AnimCommands.end());
 }
 
+// Links as real sets have them: NextAnimation mostly inside the moveable's own animations and
+// some into other moveables', dispatches over the animation's own frames, and some state change
+// and dispatch records shared.
+TEST(GeneratedSet, HasRealisticLinks) {
+    SetShape shape;
+    shape.Moveables = 30;
+    shape.MaxAnimsPerMoveable = 20;
+    const WadObjectSet w = GenerateObjectSet(shape).WadData;
+    int own = 0, other = 0;
+    std::set<std::pair<int, int>> stateChangeRanges, dispatchRanges;
+    int sharedStateChanges = 0, sharedDispatches = 0;
+    for (int32_t m = 0; m < w.NumMoveables; ++m) {
+        const AnimRun run = MoveableAnimRun(w, m);
+        for (int32_t a = run.First; a < run.First + run.Count; ++a) {
+            const WadAnimation& anim = w.Animations[static_cast<size_t>(a)];
+            const bool inside =
+                anim.NextAnimation() >= run.First && anim.NextAnimation() < run.First + run.Count;
+            ++(inside ? own : other);
+            // Shared records are checked against the frames of the animation met first.
+            if (anim.NumStateChanges() == 0 ||
+                !stateChangeRanges.insert({anim.StateChangeOffset(), anim.NumStateChanges()})
+                     .second) {
+                sharedStateChanges += anim.NumStateChanges() > 0;
+                continue;
+            }
+            for (int s = 0; s < anim.NumStateChanges(); ++s) {
+                const WadStateChange& sc = w.StateChanges[anim.StateChangeOffset() + size_t(s)];
+                if (sc.NumDispatches() == 0 ||
+                    !dispatchRanges.insert({sc.DispatchOffset(), sc.NumDispatches()}).second) {
+                    sharedDispatches += sc.NumDispatches() > 0;
+                    continue;
+                }
+                for (int d = 0; d < sc.NumDispatches(); ++d) {
+                    const WadDispatch& dispatch = w.Dispatches[sc.DispatchOffset() + size_t(d)];
+                    EXPECT_GE(dispatch.Low(), anim.FrameStart());
+                    EXPECT_LE(dispatch.Low(), dispatch.High());
+                    EXPECT_LE(dispatch.High(), anim.FrameEnd() + 1);
+                }
+            }
+        }
+    }
+    EXPECT_GT(own, 10 * other);
+    EXPECT_GT(other, 0);
+    EXPECT_GT(sharedStateChanges, 0);
+    EXPECT_GT(sharedDispatches, 0);
+    EXPECT_GT(w.NumDispatches, w.NumAnimations);
+}
+
+TEST(GeneratedSet, FixedSectionCountsAreKept) {
+    for (const int32_t count : {0, 3, 5000}) {
+        SetShape shape;
+        shape.StateChanges = count;
+        shape.Dispatches = count;
+        const WadObjectSet w = GenerateObjectSet(shape).WadData;
+        EXPECT_EQ(w.NumStateChanges, count);
+        EXPECT_EQ(w.NumDispatches, count);
+        ExpectLinksLeadSomewhere(w);
+    }
+}
+
 TEST(LargeShape, ReachesTheRequestedSizeWithoutOvershootingMuch) {
     for (const size_t minBytes : {size_t{0}, size_t{100000}, size_t{3000000}}) {
         const ObjectSet set = GenerateObjectSet(LargeShape(minBytes, 4));
@@ -124,6 +198,7 @@ TEST(LargeShape, ReachesTheRequestedSizeWithoutOvershootingMuch) {
         }
         ExpectCountsMatchArrays(set.WadData);
         ExpectCommandRunsAreWalkable(set.WadData);
+        ExpectLinksLeadSomewhere(set.WadData);
     }
 }
 

@@ -107,11 +107,11 @@ class TestObjectSelection : public WindowTest {
             checked = true;
             QVERIFY(e.List("ObjLst")->isEnabled());
             for (const char* name : {"AniLst", "AniUp", "AniDown", "StateID", "AniID", "UpdateID",
-                                     "SndLst", "TB_Button1", "TB_Button2"}) {
+                                     "SndLst", "TB_Button1", "TB_Button2", "AnimDetails"}) {
                 QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
             }
             for (const char* name : {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit",
-                                     "Mnu_Edit_Undo", "Mnu_Help_About"}) {
+                                     "Mnu_Edit_Undo", "Mnu_Help_About", "Mnu_Options_LinksFollow"}) {
                 QVERIFY2(!e.Get<QAction>(name)->isEnabled(), name);
             }
             QVERIFY(!e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
@@ -136,7 +136,7 @@ class TestObjectSelection : public WindowTest {
         QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{1});
 
         for (const char* name : {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID",
-                                 "SndLst", "TB_Button1", "TB_Button2"}) {
+                                 "SndLst", "TB_Button1", "TB_Button2", "AnimDetails"}) {
             QVERIFY2(e.Get<QWidget>(name)->isEnabled(), name);
         }
         for (const char* name : {"StateID", "Export", "Import", "Command1"}) {

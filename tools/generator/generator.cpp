@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "anim/anim.h"
+
 namespace {
 
 // splitmix64: small, fast and the same on every platform, unlike the standard distributions.
@@ -50,6 +52,7 @@ enum Stream : uint64_t {
     kStreamSounds,
     kStreamTrailing,
     kStreamAnimCounts = 16,
+    kStreamAnimationLinks = 17,
 };
 
 int32_t NonNegative(int32_t v) {
@@ -182,6 +185,147 @@ void GenerateAnimations(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
     wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
 }
 
+// Where generated links may lead: every moveable's run of animations.
+struct LinkRuns {
+    std::vector<AnimRun> Runs;        // the runs of the moveables with animations
+    std::vector<size_t> RunOfRecord;  // animation index -> its entry in Runs
+};
+
+LinkRuns RunsOf(const WadObjectSet& wad) {
+    LinkRuns r;
+    r.RunOfRecord.resize(wad.Animations.size());
+    for (int32_t m = 0; m < wad.NumMoveables; ++m) {
+        const AnimRun run = MoveableAnimRun(wad, m);
+        if (run.Count == 0) continue;
+        for (int32_t a = run.First; a < run.First + run.Count; ++a) {
+            r.RunOfRecord[static_cast<size_t>(a)] = r.Runs.size();
+        }
+        r.Runs.push_back(run);
+    }
+    return r;
+}
+
+// An animation for a link from an animation of run `own`: inside it in ownPercent of cases,
+// otherwise in another moveable's run.
+int32_t PickLinkTarget(Rng& rng, const LinkRuns& runs, size_t own, int ownPercent) {
+    size_t run = own;
+    if (runs.Runs.size() > 1 && !rng.Chance(ownPercent)) {
+        run = static_cast<size_t>(rng.Range(0, static_cast<int32_t>(runs.Runs.size()) - 2));
+        if (run >= own) ++run;
+    }
+    const AnimRun& r = runs.Runs[run];
+    return rng.Range(r.First, r.First + r.Count - 1);
+}
+
+// A frame of the animation to enter it at.
+int32_t EntryFrame(Rng& rng, const WadAnimation& target) {
+    return rng.Range(target.FrameStart(), std::max(target.FrameStart(), target.FrameEnd()));
+}
+
+// State change and dispatch records are addressed by 16-bit offsets.
+constexpr size_t kMaxLinkRecords = 65535;
+
+// How many more records the animations may take from a section: up to a shape's fixed count,
+// and never past what the 16-bit offsets can address.
+size_t RecordsLeft(int32_t fixedCount, size_t used) {
+    const size_t most =
+        fixedCount == kSizedByAnimations
+            ? kMaxLinkRecords
+            : std::min(kMaxLinkRecords, static_cast<size_t>(NonNegative(fixedCount)));
+    return most > used ? most - used : 0;
+}
+
+WadDispatch MakeDispatch(Rng& rng, const WadObjectSet& wad, const LinkRuns& runs, size_t own,
+                         const WadAnimation& from) {
+    WadDispatch d;
+    const int32_t last = std::max(from.FrameStart(), from.FrameEnd());
+    const int32_t low = rng.Range(from.FrameStart(), last);
+    d.SetLow(I16(low));
+    d.SetHigh(I16(rng.Range(low, last + 1)));
+    const int32_t target = PickLinkTarget(rng, runs, own, 93);
+    d.SetNextAnimation(I16(target));
+    d.SetNextFrame(I16(EntryFrame(rng, wad.Animations[static_cast<size_t>(target)])));
+    return d;
+}
+
+// A new state change of animation a with one or two dispatches of its own, or the dispatches
+// of the state change made before it.
+WadStateChange MakeStateChange(const SetShape& shape, Rng& rng, WadObjectSet& wad,
+                               const LinkRuns& runs, size_t a) {
+    WadStateChange sc;
+    sc.SetStateID(I16(rng.Range(0, 120)));
+    if (!wad.StateChanges.empty() && rng.Chance(10)) {
+        const WadStateChange& before = wad.StateChanges.back();
+        sc.SetNumDispatches(before.NumDispatches());
+        sc.SetDispatchOffset(before.DispatchOffset());
+        return sc;
+    }
+    const size_t count = std::min<size_t>(static_cast<size_t>(rng.Range(1, 2)),
+                                          RecordsLeft(shape.Dispatches, wad.Dispatches.size()));
+    sc.SetNumDispatches(static_cast<uint16_t>(count));
+    sc.SetDispatchOffset(static_cast<uint16_t>(std::min(wad.Dispatches.size(), kMaxLinkRecords)));
+    for (size_t i = 0; i < count; ++i) {
+        wad.Dispatches.push_back(
+            MakeDispatch(rng, wad, runs, runs.RunOfRecord[a], wad.Animations[a]));
+    }
+    return sc;
+}
+
+// Links between the animations, as real sets have them: NextAnimation mostly inside the
+// moveable's own animations and sometimes into another moveable's, entered at one of the
+// target's frames; zero to three state changes per animation, each with dispatches whose
+// frame ranges lie in the animation's frames. Some animations share the state changes of the
+// one before, and some state changes the dispatches of the one before. Only the link fields
+// of the animation records (NextAnimation to StateChangeOffset) and the two sections are set.
+void GenerateAnimationLinks(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
+    const LinkRuns runs = RunsOf(wad);
+    wad.StateChanges.clear();
+    wad.Dispatches.clear();
+    // Every generated animation belongs to a moveable's run.
+    const size_t linked = runs.Runs.empty() ? 0 : wad.Animations.size();
+    for (size_t a = 0; a < linked; ++a) {
+        WadAnimation& anim = wad.Animations[a];
+        const size_t own = runs.RunOfRecord[a];
+        const int32_t next = PickLinkTarget(rng, runs, own, 97);
+        anim.SetNextAnimation(I16(next));
+        anim.SetNextFrame(
+            static_cast<uint16_t>(EntryFrame(rng, wad.Animations[static_cast<size_t>(next)])));
+
+        const bool firstOfRun = static_cast<int32_t>(a) == runs.Runs[own].First;
+        if (!firstOfRun && wad.Animations[a - 1].NumStateChanges() > 0 && rng.Chance(15)) {
+            anim.SetNumStateChanges(wad.Animations[a - 1].NumStateChanges());
+            anim.SetStateChangeOffset(wad.Animations[a - 1].StateChangeOffset());
+            continue;
+        }
+        const size_t count =
+            std::min<size_t>(static_cast<size_t>(rng.Range(0, 3)),
+                             RecordsLeft(shape.StateChanges, wad.StateChanges.size()));
+        anim.SetNumStateChanges(static_cast<uint16_t>(count));
+        anim.SetStateChangeOffset(
+            static_cast<uint16_t>(std::min(wad.StateChanges.size(), kMaxLinkRecords)));
+        for (size_t i = 0; i < count; ++i) {
+            wad.StateChanges.push_back(MakeStateChange(shape, rng, wad, runs, a));
+        }
+    }
+    // A shape's fixed counts: the records no animation took are made too, and the dispatches
+    // among them lead somewhere all the same.
+    wad.StateChanges.resize(
+        std::max(wad.StateChanges.size(), static_cast<size_t>(NonNegative(shape.StateChanges))));
+    while (wad.Dispatches.size() < static_cast<size_t>(NonNegative(shape.Dispatches))) {
+        WadDispatch d;
+        if (linked > 0) {
+            const size_t a =
+                static_cast<size_t>(rng.Range(0, static_cast<int32_t>(wad.Animations.size()) - 1));
+            d = MakeDispatch(rng, wad, runs, runs.RunOfRecord[a], wad.Animations[a]);
+        } else {
+            d.SetNextAnimation(-1);
+        }
+        wad.Dispatches.push_back(d);
+    }
+    wad.NumStateChanges = static_cast<int32_t>(wad.StateChanges.size());
+    wad.NumDispatches = static_cast<int32_t>(wad.Dispatches.size());
+}
+
 void GenerateMeshes(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
     wad.NumMeshWords =
         std::min(NonNegative(shape.MeshWords), std::numeric_limits<int32_t>::max() / 2);
@@ -206,10 +350,6 @@ void GenerateTextures(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
 }
 
 void GenerateTables(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
-    wad.NumStateChanges = NonNegative(shape.StateChanges);
-    wad.StateChanges = RandomRecords<WadStateChange>(rng, wad.NumStateChanges);
-    wad.NumDispatches = NonNegative(shape.Dispatches);
-    wad.Dispatches = RandomRecords<WadDispatch>(rng, wad.NumDispatches);
     wad.NumLinks = NonNegative(shape.Links);
     wad.Links = RandomWords<int32_t>(rng, wad.NumLinks);
     wad.NumStatics = NonNegative(shape.Statics);
@@ -227,6 +367,8 @@ WadObjectSet GenerateWad(const SetShape& shape) {
     GenerateAnimations(shape, animations, wad);
     Rng tables(shape.Seed, kStreamTables);
     GenerateTables(shape, tables, wad);
+    Rng links(shape.Seed, kStreamAnimationLinks);
+    GenerateAnimationLinks(shape, links, wad);
     Rng trailing(shape.Seed, kStreamTrailing);
     wad.TrailingBytes =
         RandomBytes(trailing, static_cast<size_t>(NonNegative(shape.WadTrailingBytes)));

@@ -8,14 +8,20 @@
 
 #include "model/objectset.h"
 
+// A section count that follows from the animations (see SetShape).
+constexpr int32_t kSizedByAnimations = -1;
+
 struct SetShape {
     uint32_t Seed = 1;
     int32_t Moveables = 6;
     int32_t MaxAnimsPerMoveable = 5;  // each moveable gets 0..max; every third has none
     int32_t KeyframeWordsPerAnim = 40;
     int32_t CommandsPerAnim = 3;  // some of them sound commands (opcode 5)
-    int32_t StateChanges = 4;
-    int32_t Dispatches = 4;
+    // Records of the state change and dispatch sections (0: an empty section); with
+    // kSizedByAnimations each animation gets zero to three state changes with one or two
+    // dispatches each. A fixed count cuts that short or leaves records no animation uses.
+    int32_t StateChanges = kSizedByAnimations;
+    int32_t Dispatches = kSizedByAnimations;
     int32_t Links = 8;
     int32_t Statics = 2;  // 0: NumStatics is 0 and nothing follows
     int32_t TextureRows = 1;
