@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "model/pathtext.h"
@@ -44,11 +43,11 @@ void DelayRenameForCrashTests() {
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 }
 
-// A file size limit must end a write with EFBIG, not end the program.
+// A file size limit must end a write with EFBIG, not end the program. Set before every new
+// file, as anything in the process may have put the default back.
 void IgnoreFileSizeSignal() {
 #ifdef SIGXFSZ
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

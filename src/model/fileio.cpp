@@ -33,7 +33,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string TempNameFor(const std::string& path) {
-    static std::mt19937_64 rng{std::random_device{}()};
+    thread_local std::mt19937_64 rng{std::random_device{}()};
     char suffix[40];
     std::snprintf(suffix, sizeof suffix, ".tessivane-new-%016llx",
                   static_cast<unsigned long long>(rng()));

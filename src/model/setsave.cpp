@@ -32,7 +32,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string NewToken() {
-    static std::mt19937_64 rng{std::random_device{}()};
+    thread_local std::mt19937_64 rng{std::random_device{}()};
     char text[kTokenDigits + 1];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(rng()));
     return text;
@@ -240,10 +240,11 @@ bool TakeLock(DiskLock& lock, const std::string& basePath, SetError& err) {
     const std::string path = LockPath(basePath);
     const int e = lock.Acquire(path, g_lockWaitMs);
     if (e == 0) return true;
+    const std::string why = e == EWOULDBLOCK ? "another save of this set is under way (it holds " +
+                                                   path + "); try again when it has finished"
+                                             : "cannot take the lock " + path + ": " + ErrorText(e);
     err = MakeSetError(Member::Was, MemberPath(basePath, Member::Was), e,
-                       e == EWOULDBLOCK ? "another save of this set is under way (it holds " +
-                                              path + "); try again when it has finished"
-                                        : "cannot take the lock " + path + ": " + ErrorText(e));
+                       why + "; the old set is intact");
     return false;
 }
 
