@@ -290,10 +290,11 @@ void MakeKeyframes(WadObjectSet& wad) {
     const int32_t size = 9 + RotationWords();
     for (int32_t m = 0; m < static_cast<int32_t>(wad.Moveables.size()); ++m) {
         WadMoveable& mv = wad.Moveables[static_cast<size_t>(m)];
-        mv.SetNumMeshes(kFigureMeshes);
+        const AnimRun run = MoveableAnimRun(wad, m);
+        // Moveables without animations keep no meshes, as pickups and markers often do.
+        mv.SetNumMeshes(run.Count > 0 ? kFigureMeshes : 0);
         mv.SetMeshIndex(0);
         mv.SetLinksIndex(0);
-        const AnimRun run = MoveableAnimRun(wad, m);
         PutI32(&mv.Bytes[12], run.Count > 0 ? 2 * static_cast<int32_t>(wad.Keyframes.size()) : 0);
         for (int32_t i = 0; i < run.Count; ++i) {
             WadAnimation& anim = wad.Animations[static_cast<size_t>(run.First + i)];
