@@ -61,6 +61,8 @@ struct Pose {
 // way and the offset linearly between the two keyframes around it; keyframe indexes are
 // clamped to what w holds. Without keyframes every mesh takes its links only.
 Pose PoseAt(const PreviewModel& model, const WorkAnimation& w, int32_t f);
+// Poses model at keyframe k of w itself (k below KeyframesHeld), recording frame as its frame.
+Pose PoseAtKeyframe(const PreviewModel& model, const WorkAnimation& w, int32_t k, int32_t frame);
 // Walks the skeleton for one keyframe's offset and angles (the core of PoseAt).
 std::vector<Matrix34> PoseMeshes(const PreviewModel& model, const std::array<double, 3>& offset,
                                  const std::vector<MeshAngles>& angles);
