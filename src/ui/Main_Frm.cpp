@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "anim/edit.h"
-#include "ui/AppIcon.h"
-#include "ui/ClientArea.h"
 #include "anim/links.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
+#include "ui/AppIcon.h"
+#include "ui/ClientArea.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
@@ -142,17 +142,15 @@ class WindowUndoKeys : public QObject {
 class Main_Frm::HoldOff {
   public:
     explicit HoldOff(Main_Frm& w) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
-              static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details),
-              static_cast<QWidget*>(w.Preview)}) {
+        for (QWidget* widget : {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
+                                static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details),
+                                static_cast<QWidget*>(w.Preview)}) {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
-        for (QAction* action :
-             {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save, w.Mnu_File_SaveAs,
-              w.Mnu_File_Quit, w.Mnu_Edit_Undo, w.Mnu_Edit_Redo, w.Mnu_Help_About,
-              w.Mnu_Options_LinksFollow}) {
+        for (QAction* action : {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save,
+                                w.Mnu_File_SaveAs, w.Mnu_File_Quit, w.Mnu_Edit_Undo,
+                                w.Mnu_Edit_Redo, w.Mnu_Help_About, w.Mnu_Options_LinksFollow}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
         }
