@@ -14,15 +14,13 @@ bool IsUtf8Continuation(char c) {
 }
 
 // Byte length of the name without its last n characters, or npos when it has fewer. File
-// names are UTF-8 here; on Windows they are 8-bit characters, one byte each.
+// names are UTF-8 on every system, so a character may take several bytes.
 size_t LengthWithoutLastChars(const std::string& name, size_t n) {
     size_t end = name.size();
     for (size_t k = 0; k < n; ++k) {
         if (end == 0) return std::string::npos;
         --end;
-#ifndef _WIN32
         while (end > 0 && IsUtf8Continuation(name[end])) --end;
-#endif
     }
     return end;
 }
