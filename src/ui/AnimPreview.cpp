@@ -197,6 +197,7 @@ void AnimPreview::ZoomSteps(int angleDelta) {
 
 void AnimPreview::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    emit CameIntoView();
     UpdateTimer();
 }
 

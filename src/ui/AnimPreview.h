@@ -71,6 +71,11 @@ class AnimPreview : public QWidget {
     // Zooms by the wheel's steps (120 units each): forwards closer, backwards farther.
     void ZoomSteps(int angleDelta);
 
+  signals:
+    // The area has come into view (its dock shown, or the window): a scene held back while it
+    // was hidden is wanted now.
+    void CameIntoView();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

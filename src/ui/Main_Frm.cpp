@@ -276,8 +276,14 @@ void Main_Frm::CreatePreviewArea() {
     Preview = new AnimPreview(dock);
     Preview->setObjectName(QLatin1String("AnimPreview"));
     dock->setWidget(Preview);
-    // Below the details.
+    connect(Preview, &AnimPreview::CameIntoView, this, [this] {
+        if (previewHeldBack_) ShowPreview();
+    });
+    // Below the details, with the larger share of the height: a picture needs room, the
+    // details scroll.
     addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
+    resizeDocks({findChild<QDockWidget*>(QLatin1String("DetailsDock")), dock}, {1, 2},
+                Qt::Vertical);
 }
 
 void Main_Frm::CreateToolbar(QWidget* client) {
@@ -858,6 +864,9 @@ void Main_Frm::ShowSelectedAnimation() {
 }
 
 void Main_Frm::ShowPreview() {
+    // Nothing is decoded for an area nobody sees; it catches up when it comes into view.
+    previewHeldBack_ = !Preview->isVisible();
+    if (previewHeldBack_) return;
     const int32_t object = work_.CurObject - 1;
     const int32_t p = std::max(AniLst->ListIndex(), 0);
     const PreviewKey key{setLoads_, object,

@@ -195,5 +195,6 @@ class Main_Frm : public QMainWindow, private EditHost {
     };
     int setLoads_ = 0;
     PreviewKey previewKey_;
+    bool previewHeldBack_ = false;
     PreviewModels previewModels_;
 };

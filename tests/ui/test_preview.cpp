@@ -335,8 +335,13 @@ class TestPreview : public WindowTest {
         QTest::qWait(5 * AnimPreview::kTickMs);
         QCOMPARE(p->Frame(), frame);
         QCOMPARE(p->ImagesMade(), hidden);
+        // Hidden, it follows nothing; shown again, it catches up.
+        e->SelectAnimation(2);
+        QCOMPARE(p->Frames(), FramesAt(*e, 1));
+        QCOMPARE(p->Frame(), frame);
         dock->show();
-        QTRY_VERIFY(p->Frame() != frame);
+        QCOMPARE(p->Frames(), FramesAt(*e, 2));
+        QTRY_VERIFY(p->Frame() > 0);
 
         // While a write-back lets events run, the area is held off and does not move on.
         bool checked = false;
