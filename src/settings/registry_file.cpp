@@ -27,6 +27,7 @@
 #include <unistd.h>
 #endif
 
+#include "catalogue/codepage.h"
 #include "model/fileio.h"
 #include "model/pathtext.h"
 #include "settings/registry.h"
@@ -154,24 +155,6 @@ bool IsValidKeyPath(const std::string& path) {
 
 // ---- reading the text ----
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16LE after its byte order mark, as UTF-8: the program's texts are 8-bit and its paths
 // UTF-8, so a name in any script survives. A unit that is no character becomes kBadUnit.
 std::string Utf16ToUtf8(const std::string& raw) {
@@ -187,7 +170,7 @@ std::string Utf16ToUtf8(const std::string& raw) {
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < raw.size()) {
             const char16_t low = unit(i + 2);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00), out);
+                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
@@ -195,7 +178,7 @@ std::string Utf16ToUtf8(const std::string& raw) {
         if (u >= 0xD800 && u < 0xE000) {
             out += kBadUnit;
         } else {
-            AppendUtf8(u, out);
+            AppendUtf8(out, u);
         }
     }
     if (i < raw.size()) out += kBadUnit;  // an odd last byte
