@@ -474,7 +474,7 @@ StoreRead ReadStoreFile(const std::string& path) {
 
 std::string LeftOutText(const ReadReport& report) {
     if (report.WholeFile) {
-        return "the whole file (larger than " + std::to_string(kMaxStoreBytes) + " bytes)";
+        return "all of it: larger than " + std::to_string(kMaxStoreBytes) + " bytes";
     }
     const std::string first = "line " + std::to_string(report.FirstSkippedLine);
     if (report.SkippedLines == 1) return first;
