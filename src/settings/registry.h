@@ -19,7 +19,7 @@ struct StoreCopyNotice {
 // named values holding exact bytes and a type. The Windows implementation uses the platform
 // registry; elsewhere a .reg text file keeps the same shape.
 class RegistryStore {
-public:
+  public:
     virtual ~RegistryStore() = default;
     virtual bool KeyExists(uint32_t root, const std::string& subKey) = 0;
     // The value's bytes, or nothing when the key or the value is missing.
