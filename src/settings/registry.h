@@ -70,6 +70,12 @@ std::string UpToFirstZero(const std::string& text);
 // The store for this platform: the Windows registry there, otherwise the file store at
 // $XDG_CONFIG_HOME/tessivane/registry.reg (or ~/.config/tessivane/registry.reg).
 std::unique_ptr<RegistryStore> OpenPlatformRegistryStore();
+#ifdef _WIN32
+// The Windows registry with every root moved to HKEY_CURRENT_USER\keyPrefix\<root name>, so
+// that a test can work under a throwaway key of its own instead of the machine's keys. An empty
+// prefix gives the real roots.
+std::unique_ptr<RegistryStore> OpenWin32RegistryStore(const std::string& keyPrefix);
+#endif
 // The file store at an explicit path. readOnly: never creates, renames or writes anything.
 // Every call reads the file afresh and every change rewrites it through a temporary file and a
 // rename. Lines that cannot be read are skipped and the rest kept; reading never writes. Before

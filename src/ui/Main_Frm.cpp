@@ -29,10 +29,11 @@
 #include <vector>
 
 #include "anim/edit.h"
-#include "ui/AppIcon.h"
-#include "ui/ClientArea.h"
 #include "anim/links.h"
 #include "ui/AnimDetails.h"
+#include "ui/AnimPreview.h"
+#include "ui/AppIcon.h"
+#include "ui/ClientArea.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
@@ -149,16 +150,15 @@ class WindowUndoKeys : public QObject {
 class Main_Frm::HoldOff {
   public:
     explicit HoldOff(Main_Frm& w) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
-              static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details)}) {
+        for (QWidget* widget : {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
+                                static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details),
+                                static_cast<QWidget*>(w.Preview)}) {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
-        for (QAction* action :
-             {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save, w.Mnu_File_SaveAs,
-              w.Mnu_File_Quit, w.Mnu_Edit_Undo, w.Mnu_Edit_Redo, w.Mnu_Help_About,
-              w.Mnu_Options_LinksFollow}) {
+        for (QAction* action : {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save,
+                                w.Mnu_File_SaveAs, w.Mnu_File_Quit, w.Mnu_Edit_Undo,
+                                w.Mnu_Edit_Redo, w.Mnu_Help_About, w.Mnu_Options_LinksFollow}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
         }
@@ -198,6 +198,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     CreateControls();
     CreateStatusBar();
     CreateDetailsArea();
+    CreatePreviewArea();
     connect(undo_, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     UpdateCaption();
 }
@@ -275,6 +276,17 @@ void Main_Frm::CreateDetailsArea() {
     LinksFollowLabel->setObjectName(QLatin1String("LinksFollowLabel"));
     statusBar()->addPermanentWidget(LinksFollowLabel);
     ShowLinksOption();
+}
+
+void Main_Frm::CreatePreviewArea() {
+    auto* dock = new QDockWidget(QLatin1String("Preview"), this);
+    dock->setObjectName(QLatin1String("PreviewDock"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    Preview = new AnimPreview(dock);
+    Preview->setObjectName(QLatin1String("AnimPreview"));
+    dock->setWidget(Preview);
+    // Below the details.
+    addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
 }
 
 void Main_Frm::CreateToolbar(QWidget* client) {
@@ -468,6 +480,7 @@ bool Main_Frm::OpenSet(const QString& name) {
         ShowMessage(OpenErrorMessage(err));
         return false;
     }
+    ++setLoads_;
     FillObjLst();
     // A new set has nothing selected: the previous set's working set goes with its lists.
     ForgetWorkingSet();
@@ -850,6 +863,17 @@ void Main_Frm::ShowSelectedAnimation() {
                                   : QLatin1String("position ") + QString::number(p) +
                                         QLatin1String(" of ") + QString::number(AniLst->count()));
     Details->Show(DescribeAnimation(work_, set_.WadData, AniLst->ListIndex(), Links(), catalogue_));
+    ShowPreview();
+}
+
+void Main_Frm::ShowPreview() {
+    const int32_t object = work_.CurObject - 1;
+    const int32_t p = std::max(AniLst->ListIndex(), 0);
+    const PreviewKey key{setLoads_, object,
+                         WorkAnimAt(work_, p) ? work_.AnimOrder[static_cast<size_t>(p)] : -1};
+    Preview->Show(AnimationScene(previewModels_, setLoads_, set_.WadData, work_, p),
+                  key == previewKey_);
+    previewKey_ = key;
 }
 
 LinkRule Main_Frm::Links() const {

@@ -408,6 +408,9 @@ TEST(FileRegistryStore, EmptyPathHoldsNothing) {
     EXPECT_EQ(store->QueryValue(kHklmKey, "Software", "x"), std::nullopt);
 }
 
+// Where the file store is the platform's store; Windows keeps the settings in its registry
+// (tests/core/test_registry_win32.cpp).
+#ifndef _WIN32
 TEST(DefaultRegistryFilePath, FollowsXdgConfigHomeThenHome) {
     struct Case {
         std::optional<std::string> Xdg;
@@ -437,5 +440,6 @@ TEST(OpenPlatformRegistryStore, KeepsTheStoreUnderXdgConfigHome) {
     EXPECT_EQ(FileText(dir / "tessivane/registry.reg").rfind(kHeader, 0), 0u);
     EXPECT_EQ(LoadSettings(reg).LevelFolder, "C:\\");
 }
+#endif
 
 }  // namespace
