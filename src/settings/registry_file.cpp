@@ -11,6 +11,9 @@
 // written as "text" (backslash and double quote escaped); every other value is written as hex
 // bytes, so the file stays plain ASCII and every byte comes back exactly.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -490,12 +492,27 @@ bool FlushToDisk(std::FILE* f) {
 #endif
 }
 
+// Opens path for writing only when nothing of that name exists yet, a link included.
+std::FILE* CreateNewFile(const std::string& path) {
+#ifdef _WIN32
+    const int fd = _wopen(PathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+    std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (fd >= 0 && !f) _close(fd);
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (fd >= 0 && !f) close(fd);
+#endif
+    return f;
+}
+
 // Copies from into to, which must not exist yet: an existing file is never replaced.
 bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists) {
     exists = false;
     std::FILE* in = OpenFileUtf8(from, "rb");
     if (!in) return false;
-    std::FILE* out = OpenFileUtf8(to, "wbx");
+    std::FILE* out = CreateNewFile(to);
     if (!out) {
         exists = errno == EEXIST;
         std::fclose(in);
