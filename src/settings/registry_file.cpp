@@ -11,6 +11,9 @@
 // written as "text" (backslash and double quote escaped); every other value is written as hex
 // bytes, so the file stays plain ASCII and every byte comes back exactly.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +23,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <unistd.h>
 #endif
 
+#include "catalogue/codepage.h"
 #include "model/fileio.h"
 #include "model/pathtext.h"
 #include "settings/registry.h"
@@ -154,24 +157,6 @@ bool IsValidKeyPath(const std::string& path) {
 
 // ---- reading the text ----
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16LE after its byte order mark, as UTF-8: the program's texts are 8-bit and its paths
 // UTF-8, so a name in any script survives. A unit that is no character becomes kBadUnit.
 std::string Utf16ToUtf8(const std::string& raw) {
@@ -187,7 +172,7 @@ std::string Utf16ToUtf8(const std::string& raw) {
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < raw.size()) {
             const char16_t low = unit(i + 2);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00), out);
+                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
@@ -195,7 +180,7 @@ std::string Utf16ToUtf8(const std::string& raw) {
         if (u >= 0xD800 && u < 0xE000) {
             out += kBadUnit;
         } else {
-            AppendUtf8(u, out);
+            AppendUtf8(out, u);
         }
     }
     if (i < raw.size()) out += kBadUnit;  // an odd last byte
@@ -491,7 +476,7 @@ StoreRead ReadStoreFile(const std::string& path) {
 
 std::string LeftOutText(const ReadReport& report) {
     if (report.WholeFile) {
-        return "the whole file (larger than " + std::to_string(kMaxStoreBytes) + " bytes)";
+        return "all of it: larger than " + std::to_string(kMaxStoreBytes) + " bytes";
     }
     const std::string first = "line " + std::to_string(report.FirstSkippedLine);
     if (report.SkippedLines == 1) return first;
@@ -507,12 +492,27 @@ bool FlushToDisk(std::FILE* f) {
 #endif
 }
 
+// Opens path for writing only when nothing of that name exists yet, a link included.
+std::FILE* CreateNewFile(const std::string& path) {
+#ifdef _WIN32
+    const int fd = _wopen(PathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+    std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (fd >= 0 && !f) _close(fd);
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (fd >= 0 && !f) close(fd);
+#endif
+    return f;
+}
+
 // Copies from into to, which must not exist yet: an existing file is never replaced.
 bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists) {
     exists = false;
     std::FILE* in = OpenFileUtf8(from, "rb");
     if (!in) return false;
-    std::FILE* out = OpenFileUtf8(to, "wbx");
+    std::FILE* out = CreateNewFile(to);
     if (!out) {
         exists = errno == EEXIST;
         std::fclose(in);

@@ -335,6 +335,21 @@ TEST(FileRegistryStore, NeverOverwritesAFileMovedAsideEarlier) {
     EXPECT_EQ(notices.size(), 1u);
 }
 
+// A file too large to be a store is not read at all; the copy still keeps every byte of it.
+TEST(FileRegistryStore, KeepsAFileTooLargeToReadWhole) {
+    StoreFixture f;
+    std::vector<StoreCopyNotice> notices;
+    f.File->OnCopyKept = [&](const StoreCopyNotice& n) { notices.push_back(n); };
+    const std::string content =
+        std::string(kHeader) + std::string(16 * 1024 * 1024, ';') + "\n[HKEY_LOCAL_MACHINE\\x]\n";
+    PutText(f.Path, content);
+    EXPECT_FALSE(f.File->KeyExists(kHklmKey, "x"));
+    EXPECT_EQ(LoadSettings(f.Reg).DestWADFolder, "C:\\");
+    EXPECT_TRUE(FileText(f.Path + ".bad") == content);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].LeftOut, "all of it: larger than 16777216 bytes");
+}
+
 // A name taken by a link, even one that leads nowhere, is not free: the copy never writes
 // through it.
 TEST(FileRegistryStore, CopyNeverWritesThroughALink) {
