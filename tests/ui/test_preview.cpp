@@ -358,12 +358,18 @@ class TestPreview : public WindowTest {
         QVERIFY(p->isEnabled());
     }
 
-    // Opening another set forgets the moveable shown.
+    // Opening another set forgets the moveable shown and what was decoded of the last set:
+    // the same moveable there is drawn from its own records.
     void anotherSetStartsEmpty() {
         auto e = Start();
-        e->Open(WriteSet(FigureSet(), dir_->path(), "other"));
+        QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);
+        ObjectSet other = FigureSet();
+        other.WadData.Moveables[0].SetNumMeshes(0);
+        e->Open(WriteSet(other, dir_->path(), "other"));
         QCOMPARE(Preview(*e)->Note(), QString("No moveable selected"));
         e->SelectObject(0);
+        QCOMPARE(Preview(*e)->Note(), QString("No meshes to show"));
+        e->SelectObject(1);
         QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);
     }
 };
