@@ -102,6 +102,15 @@ void BM_PoseAndRenderOwnSet(benchmark::State& state) {
 }
 BENCHMARK(BM_PoseAndRenderOwnSet)->Unit(benchmark::kMillisecond);
 
+// What a newly shown animation costs before its first frame: the box of all its keyframes.
+void BM_AnimationBoxFigure(benchmark::State& state) {
+    const Scene& s = Figure();
+    const WorkAnimation& w = *WorkAnimAt(s.Work, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(AnimationBox(s.Model, w));
+    state.counters["keyframes"] = double(KeyframesHeld(w));
+}
+BENCHMARK(BM_AnimationBoxFigure)->Unit(benchmark::kMicrosecond);
+
 // The floor: filling the same colour and depth buffers once.
 void BM_ClearImage(benchmark::State& state) {
     Image image;

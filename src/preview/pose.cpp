@@ -54,11 +54,21 @@ Matrix34 RotationMatrix(const MeshAngles& a) {
     const double cx = std::cos(a.X), sx = std::sin(a.X);
     const double cy = std::cos(a.Y), sy = std::sin(a.Y);
     const double cz = std::cos(a.Z), sz = std::sin(a.Z);
-    Matrix34 ry, rx, rz;
-    ry.M = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0};
-    rx.M = {1, 0, 0, 0, 0, cx, -sx, 0, 0, sx, cx, 0};
-    rz.M = {cz, -sz, 0, 0, sz, cz, 0, 0, 0, 0, 1, 0};
-    return ry * rx * rz;
+    // Ry x Rx x Rz multiplied out: it runs for every mesh of every frame.
+    Matrix34 r;
+    r.M = {cy * cz + sy * sx * sz,
+           -cy * sz + sy * sx * cz,
+           sy * cx,
+           0,  //
+           cx * sz,
+           cx * cz,
+           -sx,
+           0,  //
+           -sy * cz + cy * sx * sz,
+           sy * sz + cy * sx * cz,
+           cy * cx,
+           0};
+    return r;
 }
 
 namespace {
