@@ -107,6 +107,9 @@ class TestPreview : public WindowTest {
         QCOMPARE(p->Note(), QString());
         QCOMPARE(p->Frames(), FramesAt(*e, 0));
         QVERIFY(ModelPixels(p->Image()) > 100);
+        // The picture fills the area, in device pixels.
+        QWidget* canvas = e->Get<QWidget>("PreviewCanvas");
+        QCOMPARE(p->Image().size(), canvas->size() * canvas->devicePixelRatioF());
         for (int line : {2, 1, 0}) {
             p->SetFrame(2);
             e->SelectAnimation(line);
