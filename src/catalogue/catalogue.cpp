@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "model/diskops.h"
 #include "model/fileio.h"
 #include "settings/registry.h"
 
@@ -19,20 +20,17 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A catalogue that does not exist is created empty; false when the path can be neither opened
-// nor created.
-bool OpenOrCreate(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        errno = EISDIR;
-        return false;
-    }
+// A catalogue that does not exist is created empty; false (with reason) when the path can be
+// neither opened nor created. A folder, FIFO or device fails at once, without waiting on it.
+bool OpenOrCreate(const std::string& path, std::string& reason) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (FilePtr f{std::fopen(path.c_str(), "rb")}) return true;
-        if (errno != ENOENT) return false;
-        // "x": never truncates a file that appeared since the open above.
-        if (FilePtr created{std::fopen(path.c_str(), "wbx")}) continue;
-        if (errno != EEXIST) return false;
+        int number = 0;
+        if (FilePtr f{OpenPlainFileForReading(path, number, reason)}) return true;
+        if (number != ENOENT) return false;
+        // Exclusive: never truncates a file that appeared since the open above.
+        if (FilePtr created{CreateNewFile(path, number)}) continue;
+        reason = ErrorText(number);
+        if (number != EEXIST) return false;
     }
     return false;
 }
@@ -151,8 +149,9 @@ const char* CatalogueMessage(CatalogueResult result) {
 }
 
 CatalogueResult LoadObjectIDs(const std::string& path, Catalogue& out, std::string& detail) {
-    if (!OpenOrCreate(path)) {
-        detail = path + ": cannot be opened or created (" + std::strerror(errno) + ")";
+    std::string reason;
+    if (!OpenOrCreate(path, reason)) {
+        detail = path + ": cannot be opened or created (" + reason + ")";
         return CatalogueResult::CantFind;
     }
     // Filled aside and moved in whole, so a failure leaves out as it was.

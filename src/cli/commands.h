@@ -14,3 +14,4 @@ int RunCopy(const CommandLine& cl);
 int RunCheck(const CommandLine& cl);
 int RunPose(const CommandLine& cl);
 int RunRender(const CommandLine& cl);
+int RunRecover(const CommandLine& cl);

@@ -10,11 +10,8 @@
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "model/diskops.h"
+#include "model/pathtext.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +22,7 @@ FileError MakeError(const std::string& path, int number, const std::string& what
 }
 
 FileError ErrnoError(const std::string& path, const std::string& action, int number) {
-    return MakeError(path, number, action + ": " + std::strerror(number));
+    return MakeError(path, number, action + ": " + ErrorText(number));
 }
 
 struct FileCloser {
@@ -35,49 +32,12 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-class FileSink : public ByteSink {
-  public:
-    explicit FileSink(std::FILE* f) : f_(f) {}
-    bool Write(const void* data, size_t size) override {
-        if (failed_) return false;
-        if (size > 0 && std::fwrite(data, 1, size, f_) != size) {
-            errno_ = errno ? errno : EIO;
-            failed_ = true;
-        }
-        return !failed_;
-    }
-    int Errno() const { return errno_; }
-
-  private:
-    std::FILE* f_;
-    bool failed_ = false;
-    int errno_ = 0;
-};
-
-bool FlushToDisk(std::FILE* f) {
-    if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
-
 std::string TempNameFor(const std::string& path) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08llx",
-                  static_cast<unsigned long long>(rng() & 0xFFFFFFFFull));
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".tessivane-new-%016llx",
+                  static_cast<unsigned long long>(rng()));
     return path + suffix;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
 }
 
 }  // namespace
@@ -98,13 +58,13 @@ bool RunParser(const ByteReader& reader, FileError& err, const std::function<voi
 
 bool ParseFile(const std::string& path, FileError& err,
                const std::function<void(ByteReader&)>& parse) {
+    int number = 0;
+    std::string why;
+    FilePtr f(OpenPlainFileForReading(path, number, why));
     std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    errno = 0;
-    FilePtr f(ec ? nullptr : std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        const std::string why = ec ? ec.message() : std::strerror(errno ? errno : ENOENT);
-        err = MakeError(path, kErrorCannotOpen, "cannot open: " + why);
+    const auto size = f ? fs::file_size(PathFromUtf8(path), ec) : 0;
+    if (!f || ec) {
+        err = MakeError(path, kErrorCannotOpen, "cannot open: " + (f ? ec.message() : why));
         return false;
     }
     ByteReader reader(f.get(), static_cast<size_t>(size));
@@ -114,15 +74,11 @@ bool ParseFile(const std::string& path, FileError& err,
 }
 
 bool ReadRawFile(const std::string& path, Bytes& out, FileError& err) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        err = MakeError(path, EISDIR, "cannot read: it is a folder, not a file");
-        return false;
-    }
-    errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "rb"));
+    int number = 0;
+    std::string why;
+    FilePtr f(OpenPlainFileForReading(path, number, why));
     if (!f) {
-        err = ErrnoError(path, "cannot open", errno ? errno : ENOENT);
+        err = MakeError(path, number, (number == EISDIR ? "cannot read: " : "cannot open: ") + why);
         return false;
     }
     Bytes data;
@@ -148,58 +104,55 @@ bool ReadRawFile(const std::string& path, Bytes& out, FileError& err) {
     return true;
 }
 
-bool StageFile(const std::string& path, const std::function<bool(ByteSink&)>& fill, StagedFile& out,
-               FileError& err) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        err = MakeError(path, EISDIR, "cannot write: a folder of that name is in the way");
-        return false;
+bool FileSink::Write(const void* data, size_t size) {
+    if (failed_) return false;
+    if (size > 0 && std::fwrite(data, 1, size, f_) != size) {
+        errno_ = errno ? errno : EIO;
+        failed_ = true;
     }
-    const std::string temp = TempNameFor(path);
-    errno = 0;
-    FilePtr f(std::fopen(temp.c_str(), "wbx"));
-    if (!f) {
-        err = ErrnoError(path, "cannot create a file in its folder", errno ? errno : EACCES);
-        return false;
-    }
-    FileSink sink(f.get());
-    const bool written = fill(sink) && FlushToDisk(f.get());
-    const int writeErrno = sink.Errno() ? sink.Errno() : (errno ? errno : EIO);
-    const bool closed = std::fclose(f.release()) == 0;
-    if (!written || !closed) {
-        std::remove(temp.c_str());
-        err = ErrnoError(path, "cannot write", writeErrno);
-        return false;
-    }
-    // A file that is replaced keeps its permissions.
-    const auto status = fs::status(path, ec);
-    if (!ec && fs::is_regular_file(status)) {
-        fs::permissions(temp, status.permissions(), ec);
-    }
-    out = StagedFile{path, temp};
-    return true;
-}
-
-bool CommitStagedFile(const StagedFile& staged, FileError& err) {
-    std::error_code ec;
-    fs::rename(staged.Temp, staged.Target, ec);
-    if (ec) {
-        DiscardStagedFile(staged);
-        err = MakeError(staged.Target, ec.value(), "cannot replace the file: " + ec.message());
-        return false;
-    }
-    return true;
-}
-
-void DiscardStagedFile(const StagedFile& staged) {
-    std::error_code ec;
-    fs::remove(staged.Temp, ec);
+    return !failed_;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteSink&)>& fill,
                          FileError& err) {
-    StagedFile staged;
-    return StageFile(path, fill, staged, err) && CommitStagedFile(staged, err);
+    const std::string target = WriteThroughPath(path);
+    const PathKind kind = KindOfPath(target);
+    if (kind == PathKind::Folder || kind == PathKind::Other) {
+        err = MakeError(path, kind == PathKind::Folder ? EISDIR : EINVAL,
+                        "cannot write: " + NotAFileReason(target));
+        return false;
+    }
+    const std::string temp = TempNameFor(target);
+    int number = 0;
+    FilePtr f(CreateNewFile(temp, number));
+    if (!f) {
+        err = ErrnoError(path, "cannot create a file in its folder", number);
+        return false;
+    }
+    FileSink sink(f.get());
+    number = InjectedDiskFault(DiskStep::Write, temp);
+    if (number == 0 && !fill(sink)) number = sink.Errno() ? sink.Errno() : EIO;
+    if (number == 0) number = FlushFileToDisk(f.get(), temp);
+    if (number == 0) CopyOwnerAndMode(f.get(), target);
+    const bool closed = std::fclose(f.release()) == 0;
+    if (number == 0 && !closed) number = errno ? errno : EIO;
+    if (number == 0) number = RenameReplacing(temp, target);
+    if (number != 0) {
+        RemoveFile(temp);
+        err = ErrnoError(path, "cannot write", number);
+        return false;
+    }
+    SyncFolder(FolderOf(target));
+    return true;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) {
+                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+           });
 }
 
 std::string ResolvePathIgnoringCase(const std::string& path) {

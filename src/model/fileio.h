@@ -3,6 +3,7 @@
 // Whole-file reads and safe whole-file writes.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -26,23 +27,29 @@ bool ParseFile(const std::string& path, FileError& err,
 // Reads the whole file into out. On failure returns false, fills err and leaves out untouched.
 bool ReadRawFile(const std::string& path, Bytes& out, FileError& err);
 
-// A file written under a temporary name in its target folder, flushed to disk, and not yet
-// renamed into place. Saving several files stages them all first, so a failure leaves every
-// existing target as it was.
-struct StagedFile {
-    std::string Target;
-    std::string Temp;
+// A sink that writes to an open file and keeps the error number of the first failed write.
+class FileSink : public ByteSink {
+  public:
+    explicit FileSink(std::FILE* f) : f_(f) {}
+    bool Write(const void* data, size_t size) override;
+    int Errno() const { return errno_; }
+
+  private:
+    std::FILE* f_;
+    bool failed_ = false;
+    int errno_ = 0;
 };
-bool StageFile(const std::string& path, const std::function<bool(ByteSink&)>& fill, StagedFile& out,
-               FileError& err);
-bool CommitStagedFile(const StagedFile& staged, FileError& err);
-void DiscardStagedFile(const StagedFile& staged);
 
 // Writes a file through a temporary file in the same folder, flushed to disk and then renamed
-// over path, so a failed or interrupted write leaves any existing file as it was. fill writes
-// the content into the sink it is given and returns false when the sink failed.
+// over path, so a failed or interrupted write leaves any existing file as it was. A path that
+// is a symbolic link keeps it: the file at its end is replaced, and keeps its mode, owner and
+// group where this user may set them. A folder, FIFO or device in the way fails at once. fill
+// writes the content into the sink it is given and returns false when the sink failed.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteSink&)>& fill,
                          FileError& err);
+
+// True when two names differ at most in the case of ASCII letters.
+bool SameIgnoringCase(const std::string& a, const std::string& b);
 
 // Finds an existing file whose name matches path's last component without regard to case,
 // in path's folder. Returns path itself when it exists or when no such file is found; an exact

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/setsave.h"
+
 namespace {
 
 constexpr size_t kExtensionChars = 3;
@@ -12,21 +14,15 @@ bool IsUtf8Continuation(char c) {
 }
 
 // Byte length of the name without its last n characters, or npos when it has fewer. File
-// names are UTF-8 here; on Windows they are 8-bit characters, one byte each.
+// names are UTF-8 on every system, so a character may take several bytes.
 size_t LengthWithoutLastChars(const std::string& name, size_t n) {
     size_t end = name.size();
     for (size_t k = 0; k < n; ++k) {
         if (end == 0) return std::string::npos;
         --end;
-#ifndef _WIN32
         while (end > 0 && IsUtf8Continuation(name[end])) --end;
-#endif
     }
     return end;
-}
-
-std::string MemberPath(const std::string& basePath, Member m) {
-    return ResolvePathIgnoringCase(basePath + MemberExtension(m));
 }
 
 bool NameGivesBasePath(const std::string& name, Member first, SetError& err) {
@@ -69,6 +65,10 @@ bool WriteMember(Member m, const ObjectSet& set, ByteSink& sink) {
 }
 
 }  // namespace
+
+std::string MemberPath(const std::string& basePath, Member m) {
+    return ResolvePathIgnoringCase(basePath + MemberExtension(m));
+}
 
 const char* MemberExtension(Member m) {
     switch (m) {
@@ -120,36 +120,15 @@ bool LoadObjectSet(const std::string& name, ObjectSet& set, SampleToInfoTable& s
     return true;
 }
 
-bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err) {
+bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err,
+                   std::vector<std::string>* notes) {
     if (!NameGivesBasePath(name, Member::Was, err)) return false;
     const std::string basePath = BasePathFromName(name);
-
-    // Every member is written to a temporary file first; only when all five are on disk do
-    // they replace the old files, so a failure leaves the target set as it was.
-    std::vector<StagedFile> staged;
-    const auto discardAll = [&] {
-        for (const StagedFile& s : staged) DiscardStagedFile(s);
-    };
-    for (const Member m : kMembers) {
-        StagedFile file;
-        FileError fileErr;
-        const auto fill = [&](ByteSink& sink) { return WriteMember(m, set, sink); };
-        if (!StageFile(MemberPath(basePath, m), fill, file, fileErr)) {
-            discardAll();
-            err = SetError{m, fileErr};
-            return false;
-        }
-        staged.push_back(file);
-    }
-    for (size_t i = 0; i < staged.size(); ++i) {
-        FileError fileErr;
-        if (!CommitStagedFile(staged[i], fileErr)) {
-            for (size_t k = i + 1; k < staged.size(); ++k) DiscardStagedFile(staged[k]);
-            err = SetError{kMembers[i], fileErr};
-            return false;
-        }
-    }
+    std::array<std::string, 5> paths;
+    std::vector<std::string> ignored;
+    const auto fill = [&](Member m, ByteSink& sink) { return WriteMember(m, set, sink); };
+    if (!CommitObjectSet(basePath, fill, paths, notes ? *notes : ignored, err)) return false;
     set.BasePath = basePath;
-    for (size_t i = 0; i < staged.size(); ++i) set.MemberPaths[i] = staged[i].Target;
+    set.MemberPaths = paths;
     return true;
 }

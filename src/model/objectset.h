@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/fileio.h"
@@ -15,6 +16,10 @@ enum class Member { Was, Swd, Sam, Sfx, Wad };
 constexpr std::array<Member, 5> kMembers{Member::Was, Member::Swd, Member::Sam, Member::Sfx,
                                          Member::Wad};
 const char* MemberExtension(Member m);  // "was", "swd", "sam", "sfx", "wad"
+
+// The path of member m of the set at basePath: an existing file whose name differs only in
+// case is the one used.
+std::string MemberPath(const std::string& basePath, Member m);
 
 struct ObjectSet {
     std::string BasePath;
@@ -45,7 +50,9 @@ struct SetError {
 bool LoadObjectSet(const std::string& name, ObjectSet& set, SampleToInfoTable& sampleToInfo,
                    SetError& err);
 
-// Writes all five members under name's base path, each through a temporary file and a rename.
-// A member that already exists under another case is the one rewritten. On success
-// set.BasePath becomes the new base path.
-bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err);
+// Writes all five members under name's base path and replaces them as one: on failure the old
+// set stays whole on disk (see setsave.h). A member that already exists under another case is
+// the one rewritten. On success set.BasePath becomes the new base path, and notes (when given)
+// receives what the user should hear about a save that succeeded.
+bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err,
+                   std::vector<std::string>* notes = nullptr);

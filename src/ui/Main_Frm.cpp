@@ -30,6 +30,7 @@
 
 #include "anim/edit.h"
 #include "anim/links.h"
+#include "model/setsave.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
 #include "ui/AppIcon.h"
@@ -472,6 +473,7 @@ bool Main_Frm::OpenSetFile(const QString& path) {
 }
 
 bool Main_Frm::OpenSet(const QString& name) {
+    if (!AcceptSaveLeftovers(name)) return false;
     SetError err;
     if (!LoadObjectSet(LocalPath(name), set_, sampleToInfo_, err)) {
         ShowMessage(OpenErrorMessage(err));
@@ -493,6 +495,18 @@ bool Main_Frm::OpenSet(const QString& name) {
         Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation", "animations"));
     ShowSelectedAnimation();
     return true;
+}
+
+bool Main_Frm::AcceptSaveLeftovers(const QString& name) {
+    const std::string path = LocalPath(name);
+    const std::vector<Leftover> leftovers = FindSaveLeftovers(BasePathFromName(path));
+    if (leftovers.empty()) return true;
+    QString text = QLatin1String("A save of this set was cut short and left files beside it:\n");
+    for (const std::string& line : DescribeSaveLeftovers(leftovers, path))
+        text += QLatin1String("\n") + LocalText(line);
+    text += QLatin1String("\n\nOpen the set as it is on disk now?");
+    return services_.Ask(text, QLatin1String(kAppTitle),
+                         {QLatin1String("Open"), QLatin1String("Cancel")}) == 0;
 }
 
 void Main_Frm::ForgetWorkingSet() {
@@ -525,10 +539,17 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     StorePendingAnimations(
         work_, set_.WadData, [](const std::string&) {}, Links());
     SetError err;
-    if (!SaveObjectSet(path, set_, err)) {
+    std::vector<std::string> notes;
+    if (!SaveObjectSet(path, set_, err, &notes)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
                     QLatin1String(".\n") + FileProblem(err.Error));
         return false;
+    }
+    if (!notes.empty()) {
+        QString text =
+            QLatin1String("The object set is saved as ") + LocalText(path) + QLatin1Char('.');
+        for (const std::string& note : notes) text += QLatin1String("\n") + LocalText(note);
+        ShowMessage(text);
     }
     undo_->setClean();
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());

@@ -2,7 +2,9 @@
 // members found without regard to case, all-or-nothing loads and saves that fail cleanly.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <functional>
@@ -301,6 +303,7 @@ TEST(SetSave, MissingFolderOrAFileInPlaceOfTheFolderFailsNamingTheFile) {
     EXPECT_EQ(FileBytes(dir / "plain"), (Bytes{1, 2, 3}));
 }
 
+#ifndef _WIN32
 // Sets a file size limit for the process, as a full disk would stop writes; writes beyond it
 // fail with EFBIG instead of raising SIGXFSZ.
 class FileSizeLimit {
@@ -321,8 +324,12 @@ class FileSizeLimit {
     rlimit old_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 TEST(SetSave, AWriteFailureLeavesEveryOldFileAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file size limit to make a write fail";
+#else
     TempDir dir;
     WriteSet(dir, "set", GenerateObjectSet(SetShape{}));
     const std::vector<Bytes> old = SetFiles(dir, "set");
@@ -344,6 +351,7 @@ TEST(SetSave, AWriteFailureLeavesEveryOldFileAsItWas) {
     EXPECT_FALSE(err.Error.Description.empty());
     EXPECT_EQ(SetFiles(dir, "set"), old);
     EXPECT_EQ(dir.Names().size(), 5u) << "no temporary file is left behind";
+#endif
 }
 
 class FailingSink : public ByteSink {
