@@ -52,7 +52,8 @@ class PreviewCanvas : public QWidget {
         p.fillRect(rect(), palette().base());
         const QImage& image = owner_.Image();
         if (image.isNull()) return;
-        p.drawImage(QPoint((width() - image.width()) / 2, (height() - image.height()) / 2), image);
+        const QSizeF shown = QSizeF(image.size()) / image.devicePixelRatio();
+        p.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), image);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
@@ -143,11 +144,14 @@ QString AnimPreview::Note() const {
 }
 
 const QImage& AnimPreview::Image() {
-    const QSize size = canvas_->size().expandedTo(QSize(1, 1));
+    // In device pixels, so that a high-density screen gets a sharp picture.
+    const qreal ratio = canvas_->devicePixelRatioF();
+    const QSize size = (QSizeF(canvas_->size()) * ratio).toSize().expandedTo(QSize(1, 1));
     if (!scene_.Note.isEmpty()) {
         image_ = QImage();
     } else if (stale_ || size != imageSize_) {
         image_ = scene_.Draw(frame_, view_, size);
+        image_.setDevicePixelRatio(ratio);
         ++imagesMade_;
     }
     imageSize_ = size;

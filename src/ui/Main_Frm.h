@@ -122,7 +122,7 @@ class Main_Frm : public QMainWindow, private EditHost {
     Registry Reg();
     // The details area in its dock, and the status bar's note of the links option.
     void CreateDetailsArea();
-    // The preview area in its dock, beside the details.
+    // The preview area in its dock, below the details.
     void CreatePreviewArea();
     // Shows the selected animation (the first one while no line is selected) in the preview.
     void ShowPreview();

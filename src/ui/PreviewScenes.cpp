@@ -11,10 +11,9 @@ PreviewScene Note(const char* text) {
     return scene;
 }
 
-void Refresh(PreviewModels& models, int load, const WadObjectSet& wad, int32_t object) {
-    if (models.Load != load) {
-        models = PreviewModels{};
-        models.Load = load;
+// Decodes what the moveable needs and the set's pages, once each.
+void Refresh(PreviewModels& models, const WadObjectSet& wad, int32_t object) {
+    if (!models.Textures) {
         models.Textures = std::make_shared<const PreviewTextures>(DecodeTextures(wad));
     }
     if (models.Object != object) {
@@ -27,9 +26,14 @@ void Refresh(PreviewModels& models, int load, const WadObjectSet& wad, int32_t o
 
 PreviewScene AnimationScene(PreviewModels& models, int load, const WadObjectSet& wad,
                             const WorkingSet& ws, int32_t p) {
+    if (models.Load != load) {
+        // Another set: what was decoded of the last one goes.
+        models = PreviewModels{};
+        models.Load = load;
+    }
     const int32_t object = ws.CurObject - 1;
     if (object < 0) return Note("No moveable selected");
-    Refresh(models, load, wad, object);
+    Refresh(models, wad, object);
     if (models.Model->Empty()) return Note("No meshes to show");
 
     // A copy: the scene stays whole whatever later happens to the working set.

@@ -204,6 +204,7 @@ class TestAnimDetails : public WindowTest {
         e->SelectAnimation(0);
         QTreeWidgetItem* dispatch = Item(*e, "Frames 0 to 4");
         QVERIFY(dispatch);
+        tree->scrollToItem(dispatch);  // the area below may leave it out of view
         // The press a double-click starts with, then the double-click.
         const QPoint at = tree->visualItemRect(dispatch).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);

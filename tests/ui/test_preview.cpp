@@ -107,6 +107,9 @@ class TestPreview : public WindowTest {
         QCOMPARE(p->Note(), QString());
         QCOMPARE(p->Frames(), FramesAt(*e, 0));
         QVERIFY(ModelPixels(p->Image()) > 100);
+        // The picture fills the area, in device pixels.
+        QWidget* canvas = e->Get<QWidget>("PreviewCanvas");
+        QCOMPARE(p->Image().size(), canvas->size() * canvas->devicePixelRatioF());
         for (int line : {2, 1, 0}) {
             p->SetFrame(2);
             e->SelectAnimation(line);
@@ -306,8 +309,67 @@ class TestPreview : public WindowTest {
         e->Window->Import_Click();
         QVERIFY(e->Fake.Messages.isEmpty());
         QCOMPARE(p->Frames(), longer);
+        // Undone at a frame the shorter animation does not have: its last one.
+        p->SetPlaying(false);
+        p->SetFrame(longer - 1);
         e->Get<QAction>("Mnu_Edit_Undo")->trigger();
         QCOMPARE(p->Frames(), shorter);
+        QCOMPARE(p->Frame(), shorter - 1);
+        QCOMPARE(FrameLabel(*e), QString("frame %1 of %2").arg(shorter - 1).arg(shorter));
+    }
+
+    // Records that do not fit what the set holds draw what they can: every line, every frame,
+    // textured and flat, without a message.
+    void recordsThatDoNotFit_data() {
+        QTest::addColumn<QString>("broken");
+        for (const char* row :
+             {"mesh pointers past the mesh data", "links index past the links",
+              "keyframe slots wider than the words held", "frames that end before they start",
+              "texture samples on pages the set lacks"}) {
+            QTest::newRow(row) << QString(row);
+        }
+    }
+    void recordsThatDoNotFit() {
+        QFETCH(QString, broken);
+        ObjectSet set = FigureSet();
+        WadObjectSet& wad = set.WadData;
+        const int16_t animations = wad.Moveables[1].AnimIndex();
+        if (broken.startsWith("mesh pointers")) {
+            for (int32_t& pointer : wad.MeshPointers) pointer = 0x7FFFFFF0;
+        } else if (broken.startsWith("links index")) {
+            wad.Moveables[0].SetLinksIndex(0xFFFFFFF0u);
+        } else if (broken.startsWith("keyframe slots")) {
+            for (int i = 0; i < animations; ++i) wad.Animations[size_t(i)].Bytes[5] = 255;
+        } else if (broken.startsWith("frames that end")) {
+            for (int i = 0; i < animations; ++i) {
+                WadAnimation& a = wad.Animations[size_t(i)];
+                a.SetFrameEnd(static_cast<int16_t>(a.FrameStart() - 5));
+            }
+        } else {
+            for (WadTextureSample& t : wad.TextureSamples) t.Bytes[2] = t.Bytes[3] = 0x7F;
+        }
+        Editor e(WriteSet(set, dir_->path(), "broken"));
+        e.SelectObject(0);
+        AnimPreview* p = Preview(e);
+        p->SetPlaying(false);
+        for (int line = 0; line < animations; ++line) {
+            e.SelectAnimation(line);
+            // Without one mesh that decodes, the empty state; otherwise every frame.
+            if (broken.startsWith("mesh pointers")) {
+                QCOMPARE(p->Note(), QString("No meshes to show"));
+                continue;
+            }
+            QVERIFY(p->Note().isEmpty());
+            QVERIFY(p->Frames() >= 1);
+            for (bool textured : {true, false}) {
+                p->SetTextured(textured);
+                for (int f = 0; f < p->Frames(); ++f) {
+                    p->SetFrame(f);
+                    QVERIFY(!p->Image().isNull());
+                }
+            }
+        }
+        QVERIFY(e.Fake.Messages.isEmpty());
     }
 
     // Pictures are made on demand: edits in a row ask for one when the area is next painted,
@@ -358,12 +420,18 @@ class TestPreview : public WindowTest {
         QVERIFY(p->isEnabled());
     }
 
-    // Opening another set forgets the moveable shown.
+    // Opening another set forgets the moveable shown and what was decoded of the last set:
+    // the same moveable there is drawn from its own records.
     void anotherSetStartsEmpty() {
         auto e = Start();
-        e->Open(WriteSet(FigureSet(), dir_->path(), "other"));
+        QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);
+        ObjectSet other = FigureSet();
+        other.WadData.Moveables[0].SetNumMeshes(0);
+        e->Open(WriteSet(other, dir_->path(), "other"));
         QCOMPARE(Preview(*e)->Note(), QString("No moveable selected"));
         e->SelectObject(0);
+        QCOMPARE(Preview(*e)->Note(), QString("No meshes to show"));
+        e->SelectObject(1);
         QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);
     }
 };
