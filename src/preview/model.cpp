@@ -152,8 +152,11 @@ PreviewModel DecodeModel(const WadObjectSet& set, int32_t m) {
     model.Moveable = m;
     model.MeshSource = m;
     if (mv.ObjectID() == kObjectLara) {
+        // A skin with fewer meshes than LARA cannot dress her mesh for mesh (the generated sets'
+        // LARA_SKIN has none): she keeps her own then.
         const int32_t skin = FindObject(set, kObjectLaraSkin);
-        if (skin >= 0) model.MeshSource = skin;
+        if (skin >= 0 && set.Moveables[static_cast<size_t>(skin)].NumMeshes() >= mv.NumMeshes())
+            model.MeshSource = skin;
     }
     const WadMoveable& source = set.Moveables[static_cast<size_t>(model.MeshSource)];
     model.Meshes.reserve(mv.NumMeshes());

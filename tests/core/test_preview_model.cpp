@@ -80,6 +80,10 @@ TEST(PreviewModel, LaraIsDrawnWithLaraSkinsMeshesAndHerOwnLinks) {
     for (const Mesh& mesh : lara.Meshes) EXPECT_FALSE(mesh.Polygons.empty());
     ASSERT_EQ(lara.Links.size(), 14u);
     EXPECT_EQ(lara.Links[0].Op, 2);
+    // A LARA_SKIN with fewer meshes than hers cannot dress her: she keeps her own.
+    wad.Moveables[8].SetNumMeshes(14);
+    EXPECT_EQ(DecodeModel(wad, 0).MeshSource, 0);
+    wad.Moveables[8].SetNumMeshes(15);
     // Without LARA_SKIN she has her own (missing) meshes.
     wad.Moveables[8].SetObjectID(300);
     EXPECT_TRUE(DecodeModel(wad, 0).Empty());
