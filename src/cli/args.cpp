@@ -38,7 +38,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
         const auto option = std::find_if(options.begin(), options.end(),
-                                       [&](const OptionSpec& o) { return name == o.Name; });
+                                         [&](const OptionSpec& o) { return name == o.Name; });
         if (option == options.end()) throw UsageError("unknown option " + arg);
         if (!option->Repeatable && cl.Has(name)) throw UsageError("--" + name + " given twice");
         if (!option->TakesValue) {

@@ -2,6 +2,7 @@
 
 #include "anim/links.h"
 #include "commands.h"
+#include "model/setsave.h"
 #include "output.h"
 #include "text.h"
 
@@ -82,20 +83,16 @@ void CheckMemberNames(const ObjectSet& set, std::vector<Finding>& findings) {
     }
 }
 
-}  // namespace
+// Files a save that was cut short left beside the set: which set each belongs to and how to
+// put it right.
+void CheckLeftovers(const CommandLine& cl, std::vector<Finding>& findings) {
+    const std::string& name = cl.Positionals[0];
+    const std::vector<Leftover> leftovers = FindSaveLeftovers(BasePathFromName(name));
+    for (const std::string& line : DescribeSaveLeftovers(leftovers, name))
+        findings.push_back({"interrupted-save", -1, -1, line});
+}
 
-int RunCheck(const CommandLine& cl) {
-    Catalogue cat;
-    LoadedSet s;
-    LoadInputs(cl, false, cat, s);
-
-    std::vector<Finding> findings;
-    LinkCheck seen;  // shared state change and dispatch records are reported once
-    const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
-    for (int32_t m = 0; m < moveables; ++m)
-        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, seen, findings);
-    CheckMemberNames(s.Set, findings);
-
+void PrintFindings(const CommandLine& cl, const std::vector<Finding>& findings) {
     std::vector<Record> records;
     for (const Finding& f : findings) {
         Record r{TextField("kind", f.Kind, false)};
@@ -106,5 +103,28 @@ int RunCheck(const CommandLine& cl) {
     }
     const std::string out = FormatRecords(cl.Has("json"), {}, "findings", records);
     std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+}  // namespace
+
+int RunCheck(const CommandLine& cl) {
+    std::vector<Finding> findings;
+    CheckLeftovers(cl, findings);
+    Catalogue cat;
+    LoadedSet s;
+    try {
+        LoadInputs(cl, false, cat, s, /*leftoversAllowed=*/true);
+    } catch (const FileFailure&) {
+        // A save cut short may have moved a member aside: the files it left explain why.
+        if (!findings.empty()) PrintFindings(cl, findings);
+        throw;
+    }
+
+    LinkCheck seen;  // shared state change and dispatch records are reported once
+    const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
+    for (int32_t m = 0; m < moveables; ++m)
+        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, seen, findings);
+    CheckMemberNames(s.Set, findings);
+    PrintFindings(cl, findings);
     return kExitOk;
 }

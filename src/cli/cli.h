@@ -70,11 +70,15 @@ struct LoadedSet {
     ObjectSet Set;
     SampleToInfoTable SampleToInfo{};
 };
-void LoadSet(const std::string& name, LoadedSet& out);
+// A set with files left beside it by a save that was cut short is not loaded (FileFailure
+// listing them), unless leftoversAllowed.
+void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed = false);
 // The catalogue (always when names are shown, else only when --catalogue names one), then the
 // set named by the first argument.
-void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set);
+void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set,
+                bool leftoversAllowed = false);
 
+// Saves the set; what the user should know of a save that succeeded goes to standard error.
 void SaveSet(const std::string& name, ObjectSet& set);
 
 // OBJECT and POS arguments, checked against the loaded set and working set (UsageError).

@@ -1,6 +1,6 @@
 #pragma once
 
-// The seven commands. Each returns its exit status, prints its result on standard output, and
+// The commands. Each returns its exit status, prints its result on standard output, and
 // throws UsageError or FileFailure before it has written any file.
 
 #include "cli.h"
@@ -12,3 +12,4 @@ int RunEdit(const CommandLine& cl);
 int RunExport(const CommandLine& cl);
 int RunCopy(const CommandLine& cl);
 int RunCheck(const CommandLine& cl);
+int RunRecover(const CommandLine& cl);

@@ -1,8 +1,11 @@
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
 #include "cli.h"
+#include "commands.h"
+#include "model/setsave.h"
 #include "settings/registry.h"
 #include "settings/settings.h"
 #include "text.h"
@@ -90,12 +93,23 @@ void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
                                 (detail.empty() ? "" : " (" + OneLine(detail) + ")"));
 }
 
-void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set) {
+void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set,
+                bool leftoversAllowed) {
     if (showsNames || cl.Has("catalogue")) LoadCatalogue(cl, cat);
-    LoadSet(cl.Positionals[0], set);
+    LoadSet(cl.Positionals[0], set, leftoversAllowed);
 }
 
-void LoadSet(const std::string& name, LoadedSet& out) {
+void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed) {
+    // A save that was cut short may have left a mix of old and new members: say so before
+    // anything is read from them.
+    const std::vector<Leftover> leftovers =
+        leftoversAllowed ? std::vector<Leftover>() : FindSaveLeftovers(BasePathFromName(name));
+    if (!leftovers.empty()) {
+        std::string text = "a save of this set was cut short and left files beside it:";
+        for (const std::string& line : DescribeSaveLeftovers(leftovers, name))
+            text += "\n  " + line;
+        throw FileFailure(name, text);
+    }
     SetError err;
     if (!LoadObjectSet(name, out.Set, out.SampleToInfo, err)) throw SetFailure(err, name);
 }
@@ -103,7 +117,20 @@ void LoadSet(const std::string& name, LoadedSet& out) {
 void SaveSet(const std::string& name, ObjectSet& set) {
     const std::string chosen = SaveAsName(name);
     SetError err;
-    if (!SaveObjectSet(chosen, set, err)) throw SetFailure(err, chosen);
+    std::vector<std::string> notes;
+    if (!SaveObjectSet(chosen, set, err, &notes)) throw SetFailure(err, chosen);
+    for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+int RunRecover(const CommandLine& cl) {
+    const std::string& name = cl.Positionals[0];
+    std::vector<std::string> done;
+    SetError err;
+    const bool recovered = RecoverSet(BasePathFromName(name), cl.Has("old"), done, err);
+    for (const std::string& line : done) std::printf("%s\n", line.c_str());
+    if (!recovered) throw SetFailure(err, name);
+    if (done.empty()) std::printf("Nothing to recover: no save of this set was cut short.\n");
+    return kExitOk;
 }
 
 int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad) {

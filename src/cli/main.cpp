@@ -104,12 +104,24 @@ const std::vector<Command>& Commands() {
          "words lie outside Keyframes, command walks that meet unknown opcodes or sound IDs of\n"
          "370 or more, links that lead nowhere (a NextAnimation or dispatch target outside the\n"
          "animation table, a NextFrame outside its target's frames, state changes or dispatches\n"
-         "outside their sections; one line per record), and member files whose names differ in\n"
-         "case. Exits with 0 whenever the set loads.\n",
+         "outside their sections; one line per record), member files whose names differ in\n"
+         "case, and files left beside the set by a save that was cut short (which set each\n"
+         "belongs to, old or new, and how to recover). Exits with 0 whenever the set loads.\n",
          1,
          true,
          {},
          RunCheck},
+        {"recover",
+         "recover SET [--old]",
+         "Puts right a save of the set that was cut short (a crash, a kill, a power cut): when\n"
+         "it stopped while replacing the members, finishes it, so the set is the whole new one,\n"
+         "or with --old puts the whole old set back; files of a save that had not begun\n"
+         "replacing, or had finished, are removed. Every other command refuses to load a set\n"
+         "with such files beside it, and says so.\n",
+         1,
+         false,
+         {{"old", false, false}},
+         RunRecover},
     };
     return commands;
 }

@@ -29,10 +29,11 @@
 #include <vector>
 
 #include "anim/edit.h"
+#include "anim/links.h"
+#include "model/setsave.h"
+#include "ui/AnimDetails.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
-#include "anim/links.h"
-#include "ui/AnimDetails.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
@@ -147,10 +148,9 @@ class Main_Frm::HoldOff {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
-        for (QAction* action :
-             {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save, w.Mnu_File_SaveAs,
-              w.Mnu_File_Quit, w.Mnu_Edit_Undo, w.Mnu_Edit_Redo, w.Mnu_Help_About,
-              w.Mnu_Options_LinksFollow}) {
+        for (QAction* action : {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save,
+                                w.Mnu_File_SaveAs, w.Mnu_File_Quit, w.Mnu_Edit_Undo,
+                                w.Mnu_Edit_Redo, w.Mnu_Help_About, w.Mnu_Options_LinksFollow}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
         }
@@ -454,6 +454,7 @@ bool Main_Frm::OpenSetFile(const QString& path) {
 }
 
 bool Main_Frm::OpenSet(const QString& name) {
+    if (!AcceptSaveLeftovers(name)) return false;
     SetError err;
     if (!LoadObjectSet(LocalPath(name), set_, sampleToInfo_, err)) {
         ShowMessage(OpenErrorMessage(err));
@@ -474,6 +475,18 @@ bool Main_Frm::OpenSet(const QString& name) {
         Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation", "animations"));
     ShowSelectedAnimation();
     return true;
+}
+
+bool Main_Frm::AcceptSaveLeftovers(const QString& name) {
+    const std::string path = LocalPath(name);
+    const std::vector<Leftover> leftovers = FindSaveLeftovers(BasePathFromName(path));
+    if (leftovers.empty()) return true;
+    QString text = QLatin1String("A save of this set was cut short and left files beside it:\n");
+    for (const std::string& line : DescribeSaveLeftovers(leftovers, path))
+        text += QLatin1String("\n") + LocalText(line);
+    text += QLatin1String("\n\nOpen the set as it is on disk now?");
+    return services_.Ask(text, QLatin1String(kAppTitle),
+                         {QLatin1String("Open"), QLatin1String("Cancel")}) == 0;
 }
 
 void Main_Frm::ForgetWorkingSet() {
@@ -506,10 +519,17 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     StorePendingAnimations(
         work_, set_.WadData, [](const std::string&) {}, Links());
     SetError err;
-    if (!SaveObjectSet(path, set_, err)) {
+    std::vector<std::string> notes;
+    if (!SaveObjectSet(path, set_, err, &notes)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
                     QLatin1String(".\n") + FileProblem(err.Error));
         return false;
+    }
+    if (!notes.empty()) {
+        QString text =
+            QLatin1String("The object set is saved as ") + LocalText(path) + QLatin1Char('.');
+        for (const std::string& note : notes) text += QLatin1String("\n") + LocalText(note);
+        ShowMessage(text);
     }
     undo_->setClean();
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());

@@ -93,6 +93,8 @@ class Main_Frm : public QMainWindow, private EditHost {
     void CreateStatusBar();
     QString ShowFM(bool save);
     bool OpenSet(const QString& name);
+    // Asks whether to open a set that a save cut short left files beside; true to go on.
+    bool AcceptSaveLeftovers(const QString& name);
     // Asks whether to save unsaved edits before what is named ("closing"); true when the user
     // saved them or chose to discard them, or there were none.
     bool SaveOrDiscardEdits(const QString& before);

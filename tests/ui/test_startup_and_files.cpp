@@ -538,6 +538,33 @@ class TestStartupAndFiles : public WindowTest {
         }
     }
 
+    // A set with files left by a save that was cut short opens only when the user says so; the
+    // next save over it removes them and says which.
+    void leftoversOfACutShortSaveAreAskedAboutAndTidied() {
+        const QString set = WriteShape(SetShape{}, dir_->path(), "a");
+        const QString leftover = Path("a.sfx.tessivane-new-0123456789abcdef");
+        WriteFile(leftover, QByteArray("x"));
+        Editor e;
+        e.Fake.AskAnswers << 1;  // Cancel
+        e.Open(set);
+        QCOMPARE(e.List("ObjLst")->count(), 0);
+        QCOMPARE(e.Fake.Questions.size(), 1);
+        const QString question = e.Fake.Questions[0].Text;
+        QVERIFY2(question.contains("cut short"), qPrintable(question));
+        QVERIFY2(question.contains(leftover), qPrintable(question));
+        QVERIFY2(question.contains("the old one, whole"), qPrintable(question));
+
+        e.Fake.AskAnswers << 0;  // Open
+        e.Open(set);
+        QCOMPARE(e.List("ObjLst")->count(), 6);
+        e.Fake.Answers << set;
+        QVERIFY(e.Window->Mnu_File_SaveAs_Click());
+        QVERIFY(!QFile::exists(leftover));
+        QCOMPARE(e.Fake.Messages.size(), 1);
+        QVERIFY2(e.Fake.Messages[0].Text.contains("Removed " + leftover),
+                 qPrintable(e.Fake.Messages[0].Text));
+    }
+
     void cancelledSaveAsWritesNothing() {
         Editor e(WriteShape(SetShape{}, dir_->path(), "a"));
         const QStringList filesBefore = QDir(dir_->path()).entryList(QDir::Files);
