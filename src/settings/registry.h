@@ -8,11 +8,18 @@
 #include <optional>
 #include <string>
 
+// What the file store tells when it has rewritten a file it could read only in part.
+struct StoreCopyNotice {
+    std::string File;
+    std::string Copy;     // the file as it was, kept under a name of its own
+    std::string LeftOut;  // "line 7", "3 lines, the first at line 7", ...
+};
+
 // The registry underneath: predefined roots, key paths matched without regard to case, and
 // named values holding exact bytes and a type. The Windows implementation uses the platform
 // registry; elsewhere a .reg text file keeps the same shape.
 class RegistryStore {
-public:
+  public:
     virtual ~RegistryStore() = default;
     virtual bool KeyExists(uint32_t root, const std::string& subKey) = 0;
     // The value's bytes, or nothing when the key or the value is missing.
@@ -23,6 +30,9 @@ public:
     // Sets a value of an existing key; false when the key is missing or the write fails.
     virtual bool SetValue(uint32_t root, const std::string& subKey, const std::string& name,
                           uint32_t type, const std::string& data) = 0;
+
+    // Called after a write that replaced a file read only in part (the file store only).
+    std::function<void(const StoreCopyNotice&)> OnCopyKept;
 };
 
 constexpr uint32_t REG_SZ = 1;
@@ -68,9 +78,10 @@ std::unique_ptr<RegistryStore> OpenWin32RegistryStore(const std::string& keyPref
 #endif
 // The file store at an explicit path. readOnly: never creates, renames or writes anything.
 // Every call reads the file afresh and every change rewrites it through a temporary file and a
-// rename. A file that cannot be parsed reads as an empty store; before the first change it is
-// renamed aside to path + ".bad" (or ".bad.1", ".bad.2", ... when that exists). An empty path
-// gives a store that holds nothing and accepts no changes.
+// rename. Lines that cannot be read are skipped and the rest kept; reading never writes. Before
+// the first change to such a file it is copied to path + ".bad" (or ".bad.1", ".bad.2", ... as
+// the first free name: an earlier copy is never replaced). An empty path gives a store that
+// holds nothing and accepts no changes.
 std::unique_ptr<RegistryStore> OpenFileRegistryStore(const std::string& path, bool readOnly);
 // $XDG_CONFIG_HOME/tessivane/registry.reg when XDG_CONFIG_HOME is an absolute path, otherwise
 // $HOME/.config/tessivane/registry.reg; empty when neither is set.

@@ -17,9 +17,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "catalogue/codepage.h"
 #include "model/fileio.h"
+#include "model/pathtext.h"
 #include "settings/registry.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +43,9 @@ constexpr uint32_t kRegDword = 4;
 // A store file is a few hundred bytes; anything larger than this is not one.
 constexpr size_t kMaxStoreBytes = 16 * 1024 * 1024;
 constexpr int kMaxAsideNames = 1000;
+// Stands in the decoded text for a UTF-16 unit that is no character (a lone surrogate, a last
+// odd byte); it never occurs in UTF-8, so a line holding it is known to be unreadable.
+constexpr char kBadUnit = '\xFF';
 
 struct RegValue {
     std::string Name;
@@ -44,14 +57,33 @@ struct RegKey {
     uint32_t Root = 0;
     std::string Path;  // as first spelled; matched without regard to case
     std::vector<RegValue> Values;
+    std::unordered_map<std::string, size_t> ValueIndex;  // lower-case name -> Values
 };
 
 struct RegFile {
-    std::vector<RegKey> Keys;  // in file order
+    std::vector<RegKey> Keys;                          // in file order
+    std::unordered_map<std::string, size_t> KeyIndex;  // root and lower-case path -> Keys
+};
+
+// What a read left out: the lines that could not be read, or the whole file.
+struct ReadReport {
+    size_t SkippedLines = 0;
+    size_t FirstSkippedLine = 0;  // counted from 1
+    bool WholeFile = false;
+
+    bool Any() const { return WholeFile || SkippedLines > 0; }
+    void Skip(size_t line) {
+        if (SkippedLines++ == 0) FirstSkippedLine = line;
+    }
 };
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerText(std::string s) {
+    for (char& c : s) c = LowerAscii(c);
+    return s;
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
@@ -62,11 +94,20 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+std::string KeyIndexName(uint32_t root, const std::string& path) {
+    return std::to_string(root) + '\\' + LowerText(path);
+}
+
+// Lookups go through an index, so a file of many keys or values still reads in linear time.
 RegKey* FindKey(RegFile& file, uint32_t root, const std::string& path) {
-    for (RegKey& key : file.Keys) {
-        if (key.Root == root && EqualIgnoringCase(key.Path, path)) return &key;
-    }
-    return nullptr;
+    const auto it = file.KeyIndex.find(KeyIndexName(root, path));
+    return it == file.KeyIndex.end() ? nullptr : &file.Keys[it->second];
+}
+
+RegKey& AddKey(RegFile& file, uint32_t root, const std::string& path) {
+    file.KeyIndex.emplace(KeyIndexName(root, path), file.Keys.size());
+    file.Keys.push_back(RegKey{root, path, {}, {}});
+    return file.Keys.back();
 }
 
 // A key exists when it has a section of its own or when a key below it has one, as a .reg file
@@ -84,10 +125,18 @@ bool KeyIsThere(const RegFile& file, uint32_t root, const std::string& path) {
 }
 
 RegValue* FindValue(RegKey& key, const std::string& name) {
-    for (RegValue& value : key.Values) {
-        if (EqualIgnoringCase(value.Name, name)) return &value;
+    const auto it = key.ValueIndex.find(LowerText(name));
+    return it == key.ValueIndex.end() ? nullptr : &key.Values[it->second];
+}
+
+// Sets the value, or adds it after the key's other values.
+void PutValue(RegKey& key, RegValue value) {
+    if (RegValue* existing = FindValue(key, value.Name)) {
+        *existing = std::move(value);
+        return;
     }
-    return nullptr;
+    key.ValueIndex.emplace(LowerText(value.Name), key.Values.size());
+    key.Values.push_back(std::move(value));
 }
 
 bool HasControlCharacter(const std::string& s) {
@@ -106,53 +155,83 @@ bool IsValidKeyPath(const std::string& path) {
 
 // ---- reading the text ----
 
-// The file's bytes as 8-bit text: a UTF-8 mark is dropped; UTF-16LE (regedit's own export) is
-// accepted when every character is one byte wide.
-bool DecodeStoreText(const std::string& raw, std::string& text) {
-    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        text = raw.substr(3);
-        return true;
+// UTF-16LE after its byte order mark, as UTF-8: the program's texts are 8-bit and its paths
+// UTF-8, so a name in any script survives. A unit that is no character becomes kBadUnit.
+std::string Utf16ToUtf8(const std::string& raw) {
+    std::string out;
+    out.reserve(raw.size() / 2);
+    const auto unit = [&](size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                     static_cast<unsigned char>(raw[i + 1]) << 8);
+    };
+    size_t i = 2;
+    for (; i + 1 < raw.size(); i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < raw.size()) {
+            const char16_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u < 0xE000) {
+            out += kBadUnit;
+        } else {
+            AppendUtf8(out, u);
+        }
     }
-    if (raw.compare(0, 2, "\xFF\xFE") != 0) {
-        text = raw;
-        return true;
-    }
-    if (raw.size() % 2 != 0) return false;
-    text.clear();
-    for (size_t i = 2; i < raw.size(); i += 2) {
-        if (raw[i + 1] != 0) return false;
-        text += raw[i];
-    }
-    return true;
+    if (i < raw.size()) out += kBadUnit;  // an odd last byte
+    return out;
 }
 
-std::string Trim(const std::string& s) {
+// The file's bytes as 8-bit text: a UTF-8 mark is dropped; UTF-16LE (regedit's own export)
+// becomes UTF-8.
+std::string DecodeStoreText(const std::string& raw, bool& utf16) {
+    utf16 = raw.compare(0, 2, "\xFF\xFE") == 0;
+    if (utf16) return Utf16ToUtf8(raw);
+    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) return raw.substr(3);
+    return raw;
+}
+
+std::string_view Trim(std::string_view s) {
     const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
+    if (first == std::string_view::npos) return std::string_view();
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+struct TextLine {
+    std::string Text;
+    size_t Number = 0;  // of its first line in the file, counted from 1
+};
+
 // Logical lines: CR before LF dropped, a line ending in a backslash continued on the next one
-// (regedit wraps long hex lists that way), blank lines and ";" comments skipped.
-std::vector<std::string> LogicalLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string pending;
+// (regedit wraps long hex lists that way), blank lines and ";" comments skipped. A wrapped line
+// is built by appending, so a value wrapped over many lines reads in linear time.
+std::vector<TextLine> LogicalLines(const std::string& text) {
+    std::vector<TextLine> lines;
+    TextLine line;
+    bool continued = false;
     size_t start = 0;
+    size_t number = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string_view part(text.data() + start, end - start);
+        if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
         start = end + 1;
-        line = pending.empty() ? Trim(line) : pending + Trim(line);
-        pending.clear();
-        if (!line.empty() && line.back() == '\\' && line.front() != '[' && line.front() != ';') {
-            pending = line.substr(0, line.size() - 1);
+        ++number;
+        if (!continued) line = TextLine{std::string(), number};
+        line.Text.append(Trim(part));
+        const std::string& t = line.Text;
+        continued = !t.empty() && t.back() == '\\' && t.front() != '[' && t.front() != ';';
+        if (continued) {
+            line.Text.pop_back();
             continue;
         }
-        if (!line.empty() && line.front() != ';') lines.push_back(std::move(line));
+        if (!t.empty() && t.front() != ';') lines.push_back(std::move(line));
     }
-    if (!pending.empty()) lines.push_back(std::move(pending));
+    if (continued && !line.Text.empty()) lines.push_back(std::move(line));
     return lines;
 }
 
@@ -237,10 +316,7 @@ bool ParseSection(const std::string& line, RegFile& file, RegKey*& current) {
     const std::string path = slash == std::string::npos ? std::string() : full.substr(slash + 1);
     if (root == 0 || !IsValidKeyPath(path)) return false;
     current = FindKey(file, root, path);
-    if (!current) {
-        file.Keys.push_back(RegKey{root, path, {}});
-        current = &file.Keys.back();
-    }
+    if (!current) current = &AddKey(file, root, path);
     return true;
 }
 
@@ -276,28 +352,28 @@ bool ParseValue(const std::string& line, RegKey* current) {
     if (!p.Take('=')) return false;
     p.SkipBlanks();
     if (!ParseData(p, value)) return false;
-    if (RegValue* existing = FindValue(*current, value.Name)) {
-        *existing = std::move(value);
-    } else {
-        current->Values.push_back(std::move(value));
-    }
+    PutValue(*current, std::move(value));
     return true;
 }
 
-bool ParseStore(const std::string& raw, RegFile& file) {
-    std::string text;
-    if (!DecodeStoreText(raw, text)) return false;
-    const std::vector<std::string> lines = LogicalLines(text);
-    if (lines.empty()) return true;  // an empty file is an empty store
-    if (lines.front() != kHeader && lines.front() != kOldHeader) return false;
+// Reads every line it can and skips the others: a line that is not a key, a value or a header,
+// and the values of a key whose line could not be read (they belong to no key known here).
+void ParseStore(const std::string& raw, RegFile& file, ReadReport& report) {
+    bool utf16 = false;
+    const std::string text = DecodeStoreText(raw, utf16);
     RegKey* current = nullptr;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const bool ok =
-            line.front() == '[' ? ParseSection(line, file, current) : ParseValue(line, current);
-        if (!ok) return false;
+    for (const TextLine& line : LogicalLines(text)) {
+        const std::string& t = line.Text;
+        if (t == kHeader || t == kOldHeader) continue;
+        bool ok = !(utf16 && t.find(kBadUnit) != std::string::npos);
+        if (t.front() == '[') {
+            ok = ok && ParseSection(t, file, current);
+            if (!ok) current = nullptr;
+        } else {
+            ok = ok && ParseValue(t, current);
+        }
+        if (!ok) report.Skip(line.Number);
     }
-    return true;
 }
 
 // ---- writing the text ----
@@ -363,12 +439,21 @@ std::string StoreText(const RegFile& file) {
 
 // ---- the file ----
 
-enum class StoreFile { Parsed, Missing, Unreadable, Unparseable };
+enum class StoreFile { Read, Missing, Unreadable };
 
-StoreFile ReadStoreFile(const std::string& path, RegFile& file) {
-    file = RegFile{};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return errno == ENOENT ? StoreFile::Missing : StoreFile::Unreadable;
+struct StoreRead {
+    StoreFile State = StoreFile::Missing;
+    RegFile File;
+    ReadReport Report;
+};
+
+StoreRead ReadStoreFile(const std::string& path) {
+    StoreRead read;
+    std::FILE* f = OpenFileUtf8(path, "rb");
+    if (!f) {
+        read.State = errno == ENOENT ? StoreFile::Missing : StoreFile::Unreadable;
+        return read;
+    }
     std::string raw;
     char buf[8192];
     size_t got = 0;
@@ -377,23 +462,68 @@ StoreFile ReadStoreFile(const std::string& path, RegFile& file) {
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) return StoreFile::Unreadable;
-    if (raw.size() > kMaxStoreBytes || !ParseStore(raw, file)) {
-        file = RegFile{};
-        return StoreFile::Unparseable;
+    read.State = failed ? StoreFile::Unreadable : StoreFile::Read;
+    if (failed) return read;
+    if (raw.size() > kMaxStoreBytes) {
+        read.Report.WholeFile = true;
+    } else {
+        ParseStore(raw, read.File, read.Report);
     }
-    return StoreFile::Parsed;
+    return read;
 }
 
-// Renames the file to the first free name among path.bad, path.bad.1, path.bad.2, ...
-bool MoveAside(const std::string& path) {
-    for (int n = 0; n < kMaxAsideNames; ++n) {
-        const std::string aside = path + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
+std::string LeftOutText(const ReadReport& report) {
+    if (report.WholeFile) {
+        return "the whole file (larger than " + std::to_string(kMaxStoreBytes) + " bytes)";
+    }
+    const std::string first = "line " + std::to_string(report.FirstSkippedLine);
+    if (report.SkippedLines == 1) return first;
+    return std::to_string(report.SkippedLines) + " lines, the first at " + first;
+}
+
+bool FlushToDisk(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+// Copies from into to, which must not exist yet: an existing file is never replaced.
+bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists) {
+    exists = false;
+    std::FILE* in = OpenFileUtf8(from, "rb");
+    if (!in) return false;
+    std::FILE* out = OpenFileUtf8(to, "wbx");
+    if (!out) {
+        exists = errno == EEXIST;
+        std::fclose(in);
+        return false;
+    }
+    char buf[65536];
+    size_t got = 0;
+    bool ok = true;
+    while (ok && (got = std::fread(buf, 1, sizeof buf, in)) > 0) {
+        ok = std::fwrite(buf, 1, got, out) == got;
+    }
+    ok = ok && std::ferror(in) == 0 && FlushToDisk(out);
+    std::fclose(in);
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) {
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (ec && ec != std::errc::no_such_file_or_directory) return false;
-        fs::rename(path, aside, ec);
-        return !ec;
+        fs::remove(PathFromUtf8(to), ec);
+    }
+    return ok;
+}
+
+// Keeps the file as it is under the first free name among path.bad, path.bad.1, path.bad.2, ...
+bool KeepCopy(const std::string& path, std::string& copy) {
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        copy = path + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
+        bool exists = false;
+        if (CopyToNewFile(path, copy, exists)) return true;
+        if (!exists) return false;
     }
     return false;
 }
@@ -405,16 +535,13 @@ class FileRegistryStore : public RegistryStore {
 
     bool KeyExists(uint32_t root, const std::string& subKey) override {
         if (!RootNameFromKey(root)) return false;
-        RegFile file;
-        ReadStoreFile(path_, file);
-        return KeyIsThere(file, root, subKey);
+        return KeyIsThere(ReadStoreFile(path_).File, root, subKey);
     }
 
     std::optional<std::string> QueryValue(uint32_t root, const std::string& subKey,
                                           const std::string& name) override {
-        RegFile file;
-        ReadStoreFile(path_, file);
-        RegKey* key = FindKey(file, root, subKey);
+        StoreRead read = ReadStoreFile(path_);
+        RegKey* key = FindKey(read.File, root, subKey);
         if (!key) return std::nullopt;
         const RegValue* value = FindValue(*key, name);
         if (!value) return std::nullopt;
@@ -430,7 +557,7 @@ class FileRegistryStore : public RegistryStore {
             while (end != std::string::npos) {
                 end = subKey.find('\\', end + 1);
                 const std::string prefix = subKey.substr(0, end);
-                if (!KeyIsThere(file, root, prefix)) file.Keys.push_back(RegKey{root, prefix, {}});
+                if (!KeyIsThere(file, root, prefix)) AddKey(file, root, prefix);
             }
             return true;
         });
@@ -443,15 +570,9 @@ class FileRegistryStore : public RegistryStore {
             RegKey* key = FindKey(file, root, subKey);
             if (!key) {
                 if (!KeyIsThere(file, root, subKey)) return false;
-                file.Keys.push_back(RegKey{root, subKey, {}});
-                key = &file.Keys.back();
+                key = &AddKey(file, root, subKey);
             }
-            if (RegValue* value = FindValue(*key, name)) {
-                value->Type = type;
-                value->Data = data;
-            } else {
-                key->Values.push_back(RegValue{name, type, data});
-            }
+            PutValue(*key, RegValue{name, type, data});
             return true;
         });
     }
@@ -459,24 +580,33 @@ class FileRegistryStore : public RegistryStore {
   private:
     // Reads the file afresh, applies change and writes the result back. Nothing is written when
     // change declines or changes nothing, and a file that exists but cannot be read is never
-    // replaced; one that cannot be parsed is moved aside first.
+    // replaced. A file read only in part is first copied aside, so that what was left out of
+    // it is not lost, and OnCopyKept hears of the copy once the new file is in place.
     template <class F>
     bool Change(F change) {
         if (readOnly_) return false;
-        RegFile file;
-        const StoreFile state = ReadStoreFile(path_, file);
-        if (state == StoreFile::Unreadable) return false;
-        const std::string before = StoreText(file);
-        if (!change(file)) return false;
-        const std::string text = StoreText(file);
-        if (state == StoreFile::Parsed && text == before) return true;
-        if (state == StoreFile::Unparseable && !MoveAside(path_)) return false;
+        StoreRead read = ReadStoreFile(path_);
+        if (read.State == StoreFile::Unreadable) return false;
+        const std::string before = StoreText(read.File);
+        if (!change(read.File)) return false;
+        const std::string text = StoreText(read.File);
+        if (text == before) return true;
+        StoreCopyNotice notice;
+        if (read.Report.Any() && !KeepCopy(path_, notice.Copy)) return false;
         std::error_code ec;
-        const fs::path folder = fs::path(path_).parent_path();
+        const fs::path folder = PathFromUtf8(path_).parent_path();
         if (!folder.empty()) fs::create_directories(folder, ec);
         FileError err;
-        return WriteFileAtomically(
-            path_, [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); }, err);
+        if (!WriteFileAtomically(
+                path_, [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); }, err)) {
+            return false;
+        }
+        if (read.Report.Any() && OnCopyKept) {
+            notice.File = path_;
+            notice.LeftOut = LeftOutText(read.Report);
+            OnCopyKept(notice);
+        }
+        return true;
     }
 
     std::string path_;

@@ -89,6 +89,14 @@ QString LocalText(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Said once, when the settings file has been rewritten without the lines it could not read.
+QString SettingsCopyMessage(const StoreCopyNotice& n) {
+    return QLatin1String("Part of the settings file ") + LocalText(n.File) +
+           QLatin1String(" could not be read and was left out (") +
+           QString::fromStdString(n.LeftOut) + QLatin1String(").\nThe file as it was is kept as ") +
+           LocalText(n.Copy) + QLatin1Char('.');
+}
+
 QString FileProblem(const FileError& e) {
     return LocalText(e.File) + QLatin1String(": ") + LocalText(e.Description);
 }
@@ -181,6 +189,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     small.setStretch(90);
     setFont(small);
     setAcceptDrops(true);
+    store_->OnCopyKept = [this](const StoreCopyNotice& n) { ShowMessage(SettingsCopyMessage(n)); };
 
     FM.Filter = QLatin1String("WAS files (*.was)|*.was");
     FM2.Filter = QLatin1String("Lara Animations(*.trl)|*.trl");

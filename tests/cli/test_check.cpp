@@ -174,15 +174,61 @@ TEST_F(CliTest, CheckReportsEachKindOfFault) {
     }
 }
 
-TEST_F(CliTest, CheckReportsMemberNamesThatDifferInCase) {
-    const std::string set = WriteSet(CheckShape(), "set");
-    fs::rename(Dir / "set.wad", Dir / "set.WAD");
-    fs::rename(Dir / "set.sfx", Dir / "Set.sfx");
-    const CliRun run = Run({"check", set});
-    EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out, (Dir / "Set.sfx").string() + ": its name differs in case from " +
-                           (Dir / "set.sfx").string() + "\n" + (Dir / "set.WAD").string() +
-                           ": its name differs in case from " + (Dir / "set.wad").string() + "\n");
+// Members named in another case load fine and are no finding, however the cases mix; two files
+// for one member that differ only in case are one finding, naming them and the one read.
+TEST_F(CliTest, CheckReportsOnlyMemberNamesThatClashInCase) {
+    struct Case {
+        const char* Name;
+        std::map<std::string, std::string> Renames;  // from the generated name
+        std::vector<std::string> Twins;              // copies of set.wad under these names
+        std::string Out;                             // with D for the folder
+    };
+    const std::vector<Case> cases{
+        {"stock sets: .WAS, .SWD and .WAD with .sam and .sfx",
+         {{"set.was", "set.WAS"}, {"set.swd", "set.SWD"}, {"set.wad", "set.WAD"}},
+         {},
+         ""},
+        {"every member in another case, the base name too",
+         {{"set.was", "SET.WAS"},
+          {"set.swd", "Set.Swd"},
+          {"set.sam", "SET.sam"},
+          {"set.sfx", "sEt.SFX"},
+          {"set.wad", "SET.WAD"}},
+         {},
+         ""},
+        {"a twin beside the name asked for",
+         {},
+         {"set.WAD"},
+         "D/set.wad: 2 files differ only in case (D/set.WAD, D/set.wad); this one is read\n"},
+        {"three files, none in the case asked for",
+         {{"set.wad", "set.Wad"}},
+         {"SET.WAD", "set.WAD"},
+         "D/SET.WAD: 3 files differ only in case (D/SET.WAD, D/set.WAD, D/set.Wad); this one "
+         "is read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir / "s");
+        fs::create_directories(Dir / "s");
+        const fs::path folder = Dir / "s";
+        const std::string set = WriteSet(CheckShape(), "s/set");
+        for (const std::string& twin : c.Twins) fs::copy_file(folder / "set.wad", folder / twin);
+        for (const auto& [from, to] : c.Renames) fs::rename(folder / from, folder / to);
+
+        const CliRun run = Run({"check", set});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        std::string expected = c.Out;
+        for (size_t at = expected.find("D/"); at != std::string::npos;
+             at = expected.find("D/", at + folder.string().size())) {
+            expected.replace(at, 1, folder.string());
+        }
+        EXPECT_EQ(run.Out, expected);
+        const CliRun json = Run({"check", set, "--json"});
+        JsonValue doc;
+        std::string error;
+        ASSERT_TRUE(ParseJson(json.Out, doc, error)) << error << "\n" << json.Out;
+        EXPECT_EQ(FindingOfKind(doc, "member-case-clash") != nullptr, !c.Out.empty());
+    }
 }
 
 // An import makes the write-back append the moveable's keyframe words at the end of Keyframes,

@@ -1,4 +1,5 @@
-// copy, edit and export against what the core itself does with the same set.
+// copy, edit and export against what the core itself does with the same set, and against bytes
+// written out by hand for a small set.
 
 #include "anim/anim.h"
 #include "cli_harness.h"
@@ -270,4 +271,122 @@ TEST_F(CliTest, ExportThenImportKeepsTheAnimations) {
     EXPECT_NE(a.substr(offsetField, 4), b.substr(offsetField, 4));
     b.replace(offsetField, 4, a.substr(offsetField, 4));
     EXPECT_TRUE(a == b);
+}
+
+namespace {
+
+// Bytes from hex pairs separated by blanks.
+std::string Hex(const std::string& pairs) {
+    std::string out;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 3) {
+        out += static_cast<char>(std::stoi(pairs.substr(i, 2), nullptr, 16));
+    }
+    return out;
+}
+
+// Three animation records of moveable 0, byte by byte: KeyframeOffset, two bytes, StateID, a
+// recognisable run of sixteen bytes, FrameStart, FrameEnd, NextAnimation, six zero bytes, no
+// commands. Their keyframe words are 4, 2 and 6 of the twelve words 0x0100 to 0x010b.
+const char* const kRec0 =
+    "00 00 00 00 1e 05 0a 00 a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af "
+    "00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00";
+const char* const kRec1 =
+    "08 00 00 00 1e 05 0b 00 b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 ba bb bc bd be bf "
+    "04 00 05 00 01 00 00 00 00 00 00 00 00 00 00 00";
+const char* const kRec2 =
+    "0c 00 00 00 1e 05 0c 00 c0 c1 c2 c3 c4 c5 c6 c7 c8 c9 ca cb cc cd ce cf "
+    "06 00 0b 00 02 00 00 00 00 00 00 00 00 00 00 00";
+// NumKeyframeWords and the twelve words as the .wad holds them.
+const char* const kKeyframes =
+    "0c 00 00 00 00 01 01 01 02 01 03 01 04 01 05 01 06 01 07 01 08 01 09 01 0a 01 0b 01";
+
+ObjectSet HandWrittenSet() {
+    SetShape shape;
+    shape.Moveables = 2;
+    shape.MaxAnimsPerMoveable = 1;
+    shape.CommandsPerAnim = 0;
+    shape.StateChanges = 1;
+    shape.Dispatches = 1;
+    ObjectSet set = GenerateObjectSet(shape);
+    WadObjectSet& wad = set.WadData;
+    wad.Animations.clear();
+    for (const char* rec : {kRec0, kRec1, kRec2}) {
+        const std::string bytes = Hex(rec);
+        WadAnimation a;
+        std::copy(bytes.begin(), bytes.end(), a.Bytes.begin());
+        wad.Animations.push_back(a);
+    }
+    wad.NumAnimations = 3;
+    wad.Moveables[0].SetAnimIndex(0);
+    wad.Moveables[1].SetAnimIndex(-1);
+    wad.Keyframes.clear();
+    for (int16_t k = 0; k < 12; ++k) wad.Keyframes.push_back(static_cast<int16_t>(0x0100 + k));
+    wad.NumKeyframeWords = 12;
+    return set;
+}
+
+// Replaces the one place where from occurs in text.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// The bytes a small set's edits and exports must give, written out by hand.
+TEST_F(CliTest, EditAndExportGiveHandWrittenBytes) {
+    const std::string set = WriteSet(HandWrittenSet(), "set");
+    const std::string wad = ReadFileBytes(Dir / "set.wad");
+    const std::string records = Hex(kRec0) + Hex(kRec1) + Hex(kRec2);
+
+    // Animation 1: two keyframe words, frames 4 to 5, then its record.
+    const std::string trl = (Dir / "one.trl").string();
+    const CliRun exported = Run({"export", set, "0", "1", trl});
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+    EXPECT_TRUE(ReadFileBytes(trl) == Hex("02 00 00 00 02 00 00 00 04 01 05 01") + Hex(kRec1));
+
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Edits;
+        std::string Records;    // the three records after the edit
+        std::string Keyframes;  // NumKeyframeWords and the words after the edit
+    };
+    const std::vector<Case> cases{
+        {"order and a StateID",
+         {"--order", "2,0,1", "--state", "1=-2"},
+         Hex(kRec2) +
+             Hex("00 00 00 00 1e 05 fe ff a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af "
+                 "00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00") +
+             Hex(kRec1),
+         Hex(kKeyframes)},
+        // An import appends every animation's words in list order and points each record at
+        // its own: the imported copy of animation 1 at word 12, animation 1 at 14, 2 at 16.
+        {"an import",
+         {"--import", "0=" + trl},
+         Hex("18 00 00 00 1e 05 0b 00 b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 ba bb bc bd be bf "
+             "04 00 05 00 01 00 00 00 00 00 00 00 00 00 00 00") +
+             Hex("1c 00 00 00 1e 05 0b 00 b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 ba bb bc bd be bf "
+                 "04 00 05 00 01 00 00 00 00 00 00 00 00 00 00 00") +
+             Hex("20 00 00 00 1e 05 0c 00 c0 c1 c2 c3 c4 c5 c6 c7 c8 c9 ca cb cc cd ce cf "
+                 "06 00 0b 00 02 00 00 00 00 00 00 00 00 00 00 00"),
+         Hex("16 00 00 00 00 01 01 01 02 01 03 01 04 01 05 01 06 01 07 01 08 01 09 01 0a 01 "
+             "0b 01 04 01 05 01 04 01 05 01 06 01 07 01 08 01 09 01 0a 01 0b 01")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args{"edit", set, "0"};
+        args.insert(args.end(), c.Edits.begin(), c.Edits.end());
+        args.insert(args.end(), {"--out", (Dir / "out").string()});
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string expected =
+            Replaced(Replaced(wad, records, c.Records), Hex(kKeyframes), c.Keyframes);
+        EXPECT_TRUE(ReadFileBytes(Dir / "out.wad") == expected);
+        for (const char* ext : {"was", "swd", "sam", "sfx"})
+            EXPECT_TRUE(ReadFileBytes(Dir / (std::string("out.") + ext)) ==
+                        ReadFileBytes(Dir / (std::string("set.") + ext)))
+                << ext;
+    }
 }

@@ -257,15 +257,40 @@ TEST(StorePendingAnimations, EveryMoveableKeepsItsOwnWordsAfterTheMove) {
 }
 
 TEST(StoreAnimations, StoringWithStoreAnimationsTwiceMovesToTheMoveableBefore) {
-    // The plain write-back leaves CurObject at the moveable index, so only the pending store
-    // may be repeated; this pins that difference down.
-    WadObjectSet set = MakeSet({0, 2}, 4);
-    WorkingSet ws;
-    Load(ws, set, 1);
-    StoreAnimations(ws, set, nullptr);
-    EXPECT_EQ(ws.CurObject, 1);
-    StorePendingAnimations(ws, set, nullptr);
-    EXPECT_EQ(ws.CurObject, 1);
+    // The plain write-back leaves CurObject at the moveable index, so a second store writes the
+    // working set over the moveable before; only the pending store may be repeated. Moveable 1
+    // (records 2 and 3) is loaded and its two animations swapped; moveable 0 has records 0, 1.
+    struct Case {
+        const char* Name;
+        void (*First)(WorkingSet&, WadObjectSet&, const StoreProgress&, LinkRule);
+        void (*Second)(WorkingSet&, WadObjectSet&, const StoreProgress&, LinkRule);
+        int32_t CurObject;       // after both
+        bool MoveableBeforeHit;  // records 0 and 1 overwritten by moveable 1's animations
+    };
+    const std::vector<Case> cases{
+        {"StoreAnimations twice", StoreAnimations, StoreAnimations, 0, true},
+        {"StoreAnimations, then the pending store", StoreAnimations, StorePendingAnimations, 1,
+         true},
+        {"the pending store twice", StorePendingAnimations, StorePendingAnimations, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WadObjectSet set = MakeSet({0, 2}, 4);
+        WorkingSet ws;
+        Load(ws, set, 1);
+        ws.AnimOrder = {1, 0};
+        const WadObjectSet before = set;
+        c.First(ws, set, nullptr, LinkRule::Stay);
+        c.Second(ws, set, nullptr, LinkRule::Stay);
+
+        EXPECT_EQ(ws.CurObject, c.CurObject);
+        EXPECT_EQ(set.Animations[2], before.Animations[3]);
+        EXPECT_EQ(set.Animations[3], before.Animations[2]);
+        EXPECT_EQ(set.Animations[0],
+                  c.MoveableBeforeHit ? before.Animations[3] : before.Animations[0]);
+        EXPECT_EQ(set.Animations[1],
+                  c.MoveableBeforeHit ? before.Animations[2] : before.Animations[1]);
+    }
 }
 
 TEST(StoreAnimations, ProgressCallbackMayChangeTheSetSafely) {

@@ -1,8 +1,9 @@
 // The file store: its text format, what it accepts from a user's hand, and how it keeps a file
-// it cannot parse.
+// it can read only in part.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,52 +158,168 @@ TEST(FileRegistryStore, ReadsHandWrittenAndExportedFiles) {
     }
 }
 
-// A file the store cannot parse reads as an empty store and, before the first write, is moved
-// aside byte for byte; a read-only store leaves it alone.
-TEST(FileRegistryStore, UnparseableFilesAreRenamedAsideBeforeAnyWrite) {
-    const std::string plimsett = "[HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett]\n";
-    const std::vector<std::pair<const char*, std::string>> cases{
-        {"no header", plimsett + "\"DestWADFolder\"=\"C:\\\\\"\n"},
-        {"binary garbage", std::string("\x00\x01\x02garbage\xff", 11)},
-        {"misspelt root", std::string(kHeader) + "[HKEY_LOCAL_MACHNE\\Software]\n"},
-        {"root in small letters", std::string(kHeader) + "[hkey_local_machine\\Software]\n"},
-        {"empty key name", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\Software\\\\x]\n"},
-        {"value before any key", std::string(kHeader) + "\"DestWADFolder\"=\"C:\\\\\"\n"},
-        {"unterminated text", std::string(kHeader) + plimsett + "\"DestWADFolder\"=\"C:\n"},
-        {"bad hex", std::string(kHeader) + plimsett + "\"DestWADFolder\"=hex(1):4g\n"},
-        {"hex byte too long", std::string(kHeader) + plimsett + "\"DestWADFolder\"=hex:123\n"},
-        {"deletion line", std::string(kHeader) + plimsett + "\"DestWADFolder\"=-\n"},
-        {"key deletion", std::string(kHeader) + "[-HKEY_LOCAL_MACHINE\\Software]\n"},
-        {"text after the value", std::string(kHeader) + plimsett + "\"D\"=\"C:\\\\\" x\n"},
-        {"UTF-16 beyond one byte",
-         Utf16(std::string(kHeader) + plimsett) + std::string("\x00\x01", 2)},
-        {"UTF-16 odd length", Utf16(std::string(kHeader)) + "x"},
+// The store file with a bad piece: at the top (before any key) or between two keys. The good
+// values around it are TRObjIDFile, DestWADFolder and a SourceWADFolder wrapped over two lines.
+std::string FileWithBadPiece(const std::string& bad, bool atTop) {
+    return std::string(kHeader) + (atTop ? bad : "") +
+           "[HKEY_LOCAL_MACHINE\\Software\\Varnhold]\n\"TRObjIDFile\"=\"cat.dat\"\n" +
+           (atTop ? "" : bad) +
+           "[HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett]\n\"DestWADFolder\"=\"D:\\\\\"\n" +
+           "\"SourceWADFolder\"=hex(1):45,3a,\\\n  5c,00\n";
+}
+
+size_t LineOf(const std::string& content, const std::string& piece) {
+    const size_t at = content.find(piece);
+    return 1 + static_cast<size_t>(std::count(content.begin(), content.begin() + at, '\n'));
+}
+
+void ExpectGoodValuesKept(RegistryStore& store) {
+    EXPECT_EQ(store.QueryValue(kHklmKey, "Software\\Varnhold", "TRObjIDFile"),
+              std::optional<std::string>(std::string("cat.dat\0", 8)));
+    EXPECT_EQ(store.QueryValue(kHklmKey, kPlimsettSub, "DestWADFolder"),
+              std::optional<std::string>(std::string("D:\\\0", 4)));
+    EXPECT_EQ(store.QueryValue(kHklmKey, kPlimsettSub, "SourceWADFolder"),
+              std::optional<std::string>(std::string("E:\\\0", 4)));
+}
+
+// A line the store cannot read is skipped and every other value kept. Reading leaves the file
+// alone; the first change keeps a copy of the file as it was, says so once, and writes the
+// values it could read.
+TEST(FileRegistryStore, SkipsOnlyTheLinesItCannotRead) {
+    struct Case {
+        const char* Name;
+        std::string Bad;
+        bool AtTop;
+        size_t Skipped;
     };
-    for (const auto& [name, content] : cases) {
-        SCOPED_TRACE(name);
+    const std::vector<Case> cases{
+        {"binary garbage", std::string("\x00\x01\x02garbage\xff\n", 12), false, 1},
+        {"misspelt root, with a value under it", "[HKEY_LOCAL_MACHNE\\Software]\n\"Lost\"=\"x\"\n",
+         false, 2},
+        {"root in small letters", "[hkey_local_machine\\Software]\n", false, 1},
+        {"empty key name", "[HKEY_LOCAL_MACHINE\\Software\\\\x]\n", false, 1},
+        {"key deletion", "[-HKEY_LOCAL_MACHINE\\Software]\n", false, 1},
+        {"key without its closing bracket", "[HKEY_LOCAL_MACHINE\\Software\n", false, 1},
+        {"value before any key", "\"DestWADFolder\"=\"C:\\\\\"\n", true, 1},
+        {"unterminated text", "\"Other\"=\"C:\n", false, 1},
+        {"bad hex", "\"Other\"=hex(1):4g\n", false, 1},
+        {"hex byte too long", "\"Other\"=hex:123\n", false, 1},
+        {"dword too long", "\"Other\"=dword:123456789\n", false, 1},
+        {"deletion line", "\"TRObjIDFile\"=-\n", false, 1},
+        {"text after the value", "\"Other\"=\"C:\\\\\" x\n", false, 1},
+        {"name without a value", "\"Other\"\n", false, 1},
+        {"wrapped value with a bad piece", "\"Other\"=hex:41,\\\n  zz,\\\n  42\n", false, 1},
+        {"header misspelt", "Windows Registry Editor Version 4.00\n", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         StoreFixture f;
+        std::vector<StoreCopyNotice> notices;
+        f.File->OnCopyKept = [&](const StoreCopyNotice& n) { notices.push_back(n); };
+        const std::string content = FileWithBadPiece(c.Bad, c.AtTop);
         PutText(f.Path, content);
 
         const auto readOnly = OpenFileRegistryStore(f.Path, true);
-        std::vector<std::string> messages;
-        Registry ro{*readOnly, [&](const std::string& m) { messages.push_back(m); }};
-        const Settings first = LoadSettings(ro);
-        EXPECT_EQ(first.DestWADFolder, "Err");
-        EXPECT_EQ(first.SourceWADFolder, "Err");
+        ExpectGoodValuesKept(*readOnly);
+        EXPECT_EQ(f.File->QueryValue(kHklmKey, kPlimsettSub, "Other"), std::nullopt);
+        EXPECT_EQ(LoadSettings(f.Reg).TRObjIDFile, "cat.dat");
         EXPECT_EQ(FileText(f.Path), content);
         EXPECT_FALSE(fs::exists(f.Path + ".bad"));
+        EXPECT_TRUE(notices.empty());
 
-        const Settings s = LoadSettings(f.Reg);
-        EXPECT_EQ(s.DestWADFolder, "C:\\");
+        RegSetString(f.Reg, kPlimsett, "LevelFolder", "F:\\");
         EXPECT_EQ(FileText(f.Path + ".bad"), content);
-        EXPECT_EQ(FileText(f.Path).rfind(kHeader, 0), 0u);
+        const std::string line = "line " + std::to_string(LineOf(content, c.Bad));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].File, f.Path);
+        EXPECT_EQ(notices[0].Copy, f.Path + ".bad");
+        EXPECT_EQ(
+            notices[0].LeftOut,
+            c.Skipped == 1 ? line : std::to_string(c.Skipped) + " lines, the first at " + line);
+        ExpectGoodValuesKept(*readOnly);
+        EXPECT_EQ(RegQueryString(f.Reg, kPlimsett, "LevelFolder"), "F:\\");
+
+        // The rewritten file reads whole: the next change keeps no copy.
+        RegSetString(f.Reg, kPlimsett, "LevelFolder", "G:\\");
+        EXPECT_EQ(notices.size(), 1u);
+        EXPECT_FALSE(fs::exists(f.Path + ".bad.1"));
         EXPECT_TRUE(f.Messages.empty());
-        EXPECT_TRUE(messages.empty());
     }
+}
+
+std::string Utf16Units(const std::u16string& text) {
+    std::string out = "\xFF\xFE";
+    for (const char16_t u : text) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
+// regedit exports UTF-16: every character is kept (as UTF-8, the program's own form of a path),
+// and only a unit that is no character costs its line.
+TEST(FileRegistryStore, ReadsEveryCharacterOfAUtf16Export) {
+    const std::u16string head =
+        u"Windows Registry Editor Version 5.00\r\n\r\n"
+        u"[HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett]\r\n"
+        u"\"SourceWADFolder\"=\"C:\\\\\u0141ukasz\\\\\u6c34\\\\\U0001F600\"\r\n"
+        u"\"D\u00e9j\u00e0\"=\"\u00e4\"\r\n";
+    const std::string folder = "C:\\\xC5\x81ukasz\\\xE6\xB0\xB4\\\xF0\x9F\x98\x80";
+    struct Case {
+        const char* Name;
+        std::string Content;
+        size_t Skipped;
+    };
+    const std::vector<Case> cases{
+        {"every character readable", Utf16Units(head + u"\"Other\"=\"x\"\r\n"), 0},
+        {"a lone surrogate", Utf16Units(head + u"\"Other\"=\"\xD800x\"\r\n"), 1},
+        {"an odd last byte", Utf16Units(head + u"\"Other\"=\"x\"") + "x", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StoreFixture f;
+        std::vector<StoreCopyNotice> notices;
+        f.File->OnCopyKept = [&](const StoreCopyNotice& n) { notices.push_back(n); };
+        PutText(f.Path, c.Content);
+        EXPECT_EQ(f.File->QueryValue(kHklmKey, kPlimsettSub, "SourceWADFolder"),
+                  std::optional<std::string>(folder + '\0'));
+        EXPECT_EQ(f.File->QueryValue(kHklmKey, kPlimsettSub, "D\xC3\xA9j\xC3\xA0"),
+                  std::optional<std::string>("\xC3\xA4" + std::string(1, '\0')));
+        EXPECT_EQ(f.File->QueryValue(kHklmKey, kPlimsettSub, "Other").has_value(), c.Skipped == 0);
+
+        RegSetString(f.Reg, kPlimsett, "LevelFolder", "F:\\");
+        EXPECT_EQ(notices.size(), c.Skipped == 0 ? 0u : 1u);
+        EXPECT_EQ(fs::exists(f.Path + ".bad"), c.Skipped != 0);
+        EXPECT_EQ(f.File->QueryValue(kHklmKey, kPlimsettSub, "SourceWADFolder"),
+                  std::optional<std::string>(folder + '\0'));
+        if (c.Skipped != 0) {
+            EXPECT_EQ(notices[0].LeftOut, "line 6");
+        }
+    }
+}
+
+// regedit wraps a long hex list over many lines; a 2 MB value comes back byte for byte.
+TEST(FileRegistryStore, ReadsAValueWrappedOverManyLines) {
+    std::string data;
+    for (size_t i = 0; i < 2 * 1024 * 1024; ++i) data += static_cast<char>(i * 7 % 251);
+    std::string file = std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\Software]\n\"Big\"=hex:";
+    static const char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < data.size(); ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        file += kDigits[b >> 4];
+        file += kDigits[b & 15];
+        if (i + 1 < data.size()) file += i % 25 == 24 ? ",\\\n  " : ",";
+    }
+    file += '\n';
+    StoreFixture f;
+    PutText(f.Path, file);
+    EXPECT_EQ(f.File->QueryValue(kHklmKey, "Software", "Big"), std::optional<std::string>(data));
 }
 
 TEST(FileRegistryStore, NeverOverwritesAFileMovedAsideEarlier) {
     StoreFixture f;
+    std::vector<StoreCopyNotice> notices;
+    f.File->OnCopyKept = [&](const StoreCopyNotice& n) { notices.push_back(n); };
     PutText(f.Path + ".bad", "first");
     PutText(f.Path + ".bad.1", "second");
     PutText(f.Path, "third");
@@ -210,7 +327,23 @@ TEST(FileRegistryStore, NeverOverwritesAFileMovedAsideEarlier) {
     EXPECT_EQ(FileText(f.Path + ".bad"), "first");
     EXPECT_EQ(FileText(f.Path + ".bad.1"), "second");
     EXPECT_EQ(FileText(f.Path + ".bad.2"), "third");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].Copy, f.Path + ".bad.2");
     EXPECT_EQ(LoadSettings(f.Reg).Tomb5Folder, "D:\\");
+    RegSetString(f.Reg, kPlimsett, "LevelFolder", "F:\\");
+    EXPECT_FALSE(fs::exists(f.Path + ".bad.3"));
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+// A name taken by a link, even one that leads nowhere, is not free: the copy never writes
+// through it.
+TEST(FileRegistryStore, CopyNeverWritesThroughALink) {
+    StoreFixture f;
+    PutText(f.Path, "garbage");
+    fs::create_symlink(f.Path + ".target", f.Path + ".bad");
+    LoadSettings(f.Reg);
+    EXPECT_FALSE(fs::exists(f.Path + ".target"));
+    EXPECT_EQ(FileText(f.Path + ".bad.1"), "garbage");
 }
 
 // The store never rewrites a file it has nothing to change in, so a user's comments stay.

@@ -233,6 +233,50 @@ class TestStartupAndFiles : public WindowTest {
         QCOMPARE(fake.Dialogs[2].Dialog.FileName, QString("s.was"));
     }
 
+    // A settings file with a line that cannot be read: the window says so once, naming the copy
+    // of the file kept before the first rewrite; the good values are used all the same.
+    void settingsReadInPartAreSaidOnce_data() {
+        QTest::addColumn<QByteArray>("badLine");
+        QTest::addColumn<bool>("atStartup");
+        QTest::addColumn<QString>("leftOut");
+        // The first-run defaults rewrite the file at start-up when DestWADFolder is the bad line.
+        QTest::newRow("a stray line")
+            << QByteArray("junk\n\"DestWADFolder\"=\"C:\\\\\"\n") << false << "line 5";
+        QTest::newRow("the DestWADFolder line")
+            << QByteArray("\"DestWADFolder\"=hex(1):zz\n") << true << "line 5";
+    }
+    void settingsReadInPartAreSaidOnce() {
+        QFETCH(QByteArray, badLine);
+        QFETCH(bool, atStartup);
+        QFETCH(QString, leftOut);
+        QVERIFY(QDir(dir_->path()).mkpath("sets"));
+        const QString file = QString::fromStdString(DefaultRegistryFilePath());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QByteArray content =
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett]\n"
+            "\"SourceWADFolder\"=\"" +
+            QFile::encodeName(Path("sets")) + "\"\n" + badLine;
+        WriteFile(file, content);
+        const QString expected = "Part of the settings file " + file +
+                                 " could not be read and was left out (" + leftOut +
+                                 ").\nThe file as it was is kept as " + file + ".bad.";
+
+        Editor e;
+        // The first-run defaults replace the six folders, SourceWADFolder among them.
+        QCOMPARE(e.Fake.Dialogs[0].Dialog.InitialFolder,
+                 atStartup ? QDir::homePath() : Path("sets"));
+        QCOMPARE(e.Fake.MessageTexts(), atStartup ? QStringList{expected} : QStringList{});
+        e.Open(WriteShape(SetShape{}, Path("sets"), "a"));
+        e.Open(WriteShape(SetShape{}, Path("sets"), "b"));
+        QCOMPARE(e.Fake.MessageTexts(), QStringList{expected});
+        QCOMPARE(FileBytes(file + ".bad"), content);
+
+        Editor next;
+        QVERIFY(next.Fake.Messages.isEmpty());
+        QVERIFY(!QFile::exists(file + ".bad.1"));
+    }
+
     void catalogueFailureEndsStartup_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QByteArray>("content");
