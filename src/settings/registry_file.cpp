@@ -28,6 +28,7 @@
 #endif
 
 #include "catalogue/codepage.h"
+#include "model/diskops.h"
 #include "model/fileio.h"
 #include "model/pathtext.h"
 #include "settings/registry.h"
@@ -495,9 +496,10 @@ bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists)
     exists = false;
     std::FILE* in = OpenFileUtf8(from, "rb");
     if (!in) return false;
-    std::FILE* out = OpenFileUtf8(to, "wbx");
+    int number = 0;
+    std::FILE* out = CreateNewFile(to, number);
     if (!out) {
-        exists = errno == EEXIST;
+        exists = number == EEXIST;
         std::fclose(in);
         return false;
     }
