@@ -81,6 +81,20 @@ TEST(UnicodePaths, ASetOpensAndSavesByteForByteUnderNamesOutsideAscii) {
     EXPECT_EQ(err.Error.File, missing);
 }
 
+// A name in 8-bit code page bytes (not UTF-8), as another program may have stored one in the
+// settings, still names a file: raw bytes on POSIX systems, code page text on Windows.
+TEST(UnicodePaths, ANameThatIsNotUtf8StillNamesAFile) {
+    TempDir dir;
+    const std::string base = dir / "caf\xE9 \x80.";
+    FileError writeErr;
+    ASSERT_TRUE(WriteGeneratedSet(SetWithSeed(6), base, writeErr)) << writeErr.Description;
+    ObjectSet set;
+    SampleToInfoTable table{};
+    SetError err;
+    EXPECT_TRUE(LoadObjectSet(base + "was", set, table, err)) << err.Error.Description;
+    EXPECT_EQ(dir.Names().size(), 5u);
+}
+
 TEST(UnicodePaths, CatalogueTransferFileAndSettingsFileUnderNamesOutsideAscii) {
     UnicodeFolder folder;
     const std::string programFolder = folder.Path + "/";
