@@ -81,6 +81,17 @@ void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSe
 // Saves the set; what the user should know of a save that succeeded goes to standard error.
 void SaveSet(const std::string& name, ObjectSet& set);
 
+// The set and one of its moveables, selected as in the object list.
+struct Selection {
+    Catalogue Names;
+    LoadedSet Loaded;
+    WorkingSet Work;
+    LoadResult Scan;
+    int32_t Object = 0;
+};
+// Loads the inputs and selects the moveable named by the second argument.
+void Select(const CommandLine& cl, bool showsNames, Selection& s);
+
 // OBJECT and POS arguments, checked against the loaded set and working set (UsageError).
 int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad);
 int32_t PositionArgument(const std::string& what, const std::string& text, const WorkingSet& ws);

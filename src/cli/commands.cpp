@@ -14,22 +14,6 @@ void Print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-// The set and one of its moveables, selected as in the object list.
-struct Selection {
-    Catalogue Names;
-    LoadedSet Loaded;
-    WorkingSet Work;
-    LoadResult Scan;
-    int32_t Object = 0;
-};
-
-void Select(const CommandLine& cl, bool showsNames, Selection& s) {
-    LoadInputs(cl, showsNames, s.Names, s.Loaded);
-    s.Object = ObjectArgument(cl.Positionals[1], s.Loaded.Set.WadData);
-    s.Scan = LoadAnimations(s.Work, s.Loaded.Set.WadData, s.Object, s.Loaded.SampleToInfo,
-                            s.Names.SoundNames);
-}
-
 std::vector<std::string> ScanReportTexts(const ScanReport& r) {
     std::vector<std::string> texts;
     for (const std::string& t : {UnknownCommandMessage(r), UnknownSoundMessage(r)})

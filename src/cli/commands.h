@@ -12,4 +12,6 @@ int RunEdit(const CommandLine& cl);
 int RunExport(const CommandLine& cl);
 int RunCopy(const CommandLine& cl);
 int RunCheck(const CommandLine& cl);
+int RunPose(const CommandLine& cl);
+int RunRender(const CommandLine& cl);
 int RunRecover(const CommandLine& cl);

@@ -140,3 +140,10 @@ int32_t PositionArgument(const std::string& what, const std::string& text, const
             (n > 0 ? " (positions 0 to " + std::to_string(n - 1) + ")" : std::string()));
     return static_cast<int32_t>(*v);
 }
+
+void Select(const CommandLine& cl, bool showsNames, Selection& s) {
+    LoadInputs(cl, showsNames, s.Names, s.Loaded);
+    s.Object = ObjectArgument(cl.Positionals[1], s.Loaded.Set.WadData);
+    s.Scan = LoadAnimations(s.Work, s.Loaded.Set.WadData, s.Object, s.Loaded.SampleToInfo,
+                            s.Names.SoundNames);
+}

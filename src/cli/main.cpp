@@ -112,6 +112,31 @@ const std::vector<Command>& Commands() {
          true,
          {},
          RunCheck},
+        {"pose",
+         "pose SET OBJECT POS [--frame F] [--json]",
+         "Poses the moveable for frame F (default 0, counted from the animation's first frame)\n"
+         "of the animation at position POS and prints the keyframe used, each mesh's world\n"
+         "matrix as 12 numbers (row by row: r00 r01 r02 tx, r10 r11 r12 ty, r20 r21 r22 tz),\n"
+         "the box of the posed vertices (minX maxX minY maxY minZ maxZ) and the box the\n"
+         "keyframe stores. Keyframe -1 means the animation holds none.\n",
+         3,
+         true,
+         {{"frame", true, false}},
+         RunPose},
+        {"render",
+         "render SET OBJECT POS --out FILE.png [--frame F] [--size WxH] [--yaw DEG] [--flat]",
+         "Draws frame F (default 0) of the animation at position POS as the preview shows it\n"
+         "and writes it as a PNG file: --size in pixels (default 640x480), --yaw turns the\n"
+         "camera around the model (0 looks at its front), --flat shades the polygons without\n"
+         "their textures.\n",
+         3,
+         false,
+         {{"out", true, false},
+          {"frame", true, false},
+          {"size", true, false},
+          {"yaw", true, false},
+          {"flat", false, false}},
+         RunRender},
         {"recover",
          "recover SET [--old]",
          "Puts right a save of the set that was cut short (a crash, a kill, a power cut): when\n"

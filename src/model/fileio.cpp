@@ -40,15 +40,6 @@ std::string TempNameFor(const std::string& path) {
     return path + suffix;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
 }  // namespace
 
 bool RunParser(const ByteReader& reader, FileError& err, const std::function<void()>& parse) {
@@ -153,6 +144,15 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteS
     }
     SyncFolder(FolderOf(target));
     return true;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) {
+                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+           });
 }
 
 std::string ResolvePathIgnoringCase(const std::string& path) {

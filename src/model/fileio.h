@@ -48,6 +48,9 @@ class FileSink : public ByteSink {
 bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteSink&)>& fill,
                          FileError& err);
 
+// True when two names differ at most in the case of ASCII letters.
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
 // Finds an existing file whose name matches path's last component without regard to case,
 // in path's folder, and gives it with the name as spelled on disk (also where the system
 // ignores case). Returns path itself when a file of exactly that name is there or when no such

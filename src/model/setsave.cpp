@@ -50,12 +50,6 @@ std::string NameOf(const std::string& path) {
     return PathToUtf8(PathFromUtf8(path).filename());
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool IsToken(const std::string& text) {
     return text.size() == kTokenDigits && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');

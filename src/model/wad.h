@@ -91,7 +91,15 @@ struct WadMoveable {
     std::array<uint8_t, 18> Bytes{};
 
     int32_t ObjectID() const { return GetI32(&Bytes[0]); }
+    // Mesh i of the moveable is MeshPointers[MeshIndex + i]; its skeleton's link records start
+    // at Links[LinksIndex].
+    uint16_t NumMeshes() const { return static_cast<uint16_t>(GetI16(&Bytes[4])); }
+    uint16_t MeshIndex() const { return static_cast<uint16_t>(GetI16(&Bytes[6])); }
+    uint32_t LinksIndex() const { return static_cast<uint32_t>(GetI32(&Bytes[8])); }
     int16_t AnimIndex() const { return GetI16(&Bytes[16]); }
+    void SetNumMeshes(uint16_t v) { PutI16(&Bytes[4], static_cast<int16_t>(v)); }
+    void SetMeshIndex(uint16_t v) { PutI16(&Bytes[6], static_cast<int16_t>(v)); }
+    void SetLinksIndex(uint32_t v) { PutI32(&Bytes[8], static_cast<int32_t>(v)); }
     void SetObjectID(int32_t v) { PutI32(&Bytes[0], v); }
     void SetAnimIndex(int16_t v) { PutI16(&Bytes[16], v); }
 

@@ -32,6 +32,7 @@
 #include "anim/links.h"
 #include "model/setsave.h"
 #include "ui/AnimDetails.h"
+#include "ui/AnimPreview.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
 #include "ui/CodePage.h"
@@ -159,9 +160,9 @@ class WindowUndoKeys : public QObject {
 class Main_Frm::HoldOff {
   public:
     explicit HoldOff(Main_Frm& w) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
-              static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details)}) {
+        for (QWidget* widget : {static_cast<QWidget*>(w.TB), static_cast<QWidget*>(w.Frame2),
+                                static_cast<QWidget*>(w.Frame3), static_cast<QWidget*>(w.Details),
+                                static_cast<QWidget*>(w.Preview)}) {
             widgets_.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
@@ -207,6 +208,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     CreateControls();
     CreateStatusBar();
     CreateDetailsArea();
+    CreatePreviewArea();
     connect(undo_, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
     UpdateCaption();
 }
@@ -284,6 +286,23 @@ void Main_Frm::CreateDetailsArea() {
     LinksFollowLabel->setObjectName(QLatin1String("LinksFollowLabel"));
     statusBar()->addPermanentWidget(LinksFollowLabel);
     ShowLinksOption();
+}
+
+void Main_Frm::CreatePreviewArea() {
+    auto* dock = new QDockWidget(QLatin1String("Preview"), this);
+    dock->setObjectName(QLatin1String("PreviewDock"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    Preview = new AnimPreview(dock);
+    Preview->setObjectName(QLatin1String("AnimPreview"));
+    dock->setWidget(Preview);
+    connect(Preview, &AnimPreview::CameIntoView, this, [this] {
+        if (previewHeldBack_) ShowPreview();
+    });
+    // Below the details, with the larger share of the height: a picture needs room, the
+    // details scroll.
+    addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
+    resizeDocks({findChild<QDockWidget*>(QLatin1String("DetailsDock")), dock}, {1, 2},
+                Qt::Vertical);
 }
 
 void Main_Frm::CreateToolbar(QWidget* client) {
@@ -478,6 +497,7 @@ bool Main_Frm::OpenSet(const QString& name) {
         ShowMessage(OpenErrorMessage(err));
         return false;
     }
+    ++setLoads_;
     FillObjLst();
     // A new set has nothing selected: the previous set's working set goes with its lists.
     ForgetWorkingSet();
@@ -879,6 +899,20 @@ void Main_Frm::ShowSelectedAnimation() {
                                   : QLatin1String("position ") + QString::number(p) +
                                         QLatin1String(" of ") + QString::number(AniLst->count()));
     Details->Show(DescribeAnimation(work_, set_.WadData, AniLst->ListIndex(), Links(), catalogue_));
+    ShowPreview();
+}
+
+void Main_Frm::ShowPreview() {
+    // Nothing is decoded for an area nobody sees; it catches up when it comes into view.
+    previewHeldBack_ = !Preview->isVisible();
+    if (previewHeldBack_) return;
+    const int32_t object = work_.CurObject - 1;
+    const int32_t p = std::max(AniLst->ListIndex(), 0);
+    const PreviewKey key{setLoads_, object,
+                         WorkAnimAt(work_, p) ? work_.AnimOrder[static_cast<size_t>(p)] : -1};
+    Preview->Show(AnimationScene(previewModels_, setLoads_, set_.WadData, work_, p),
+                  key == previewKey_);
+    previewKey_ = key;
 }
 
 LinkRule Main_Frm::Links() const {

@@ -13,9 +13,11 @@
 #include "settings/settings.h"
 #include "ui/EditCommands.h"
 #include "ui/PlatformServices.h"
+#include "ui/PreviewScenes.h"
 
 class ClientArea;
 class AnimDetails;
+class AnimPreview;
 class ListBox;
 class QAction;
 class QGroupBox;
@@ -120,6 +122,10 @@ class Main_Frm : public QMainWindow, private EditHost {
     Registry Reg();
     // The details area in its dock, and the status bar's note of the links option.
     void CreateDetailsArea();
+    // The preview area in its dock, beside the details.
+    void CreatePreviewArea();
+    // Shows the selected animation (the first one while no line is selected) in the preview.
+    void ShowPreview();
     // What a write-back does with the links into the stored moveable's animations.
     LinkRule Links() const;
     void ShowLinksOption();
@@ -163,6 +169,7 @@ class Main_Frm : public QMainWindow, private EditHost {
     QAction* Mnu_Options_LinksFollow = nullptr;
     AnimDetails* Details = nullptr;
     QLabel* LinksFollowLabel = nullptr;
+    AnimPreview* Preview = nullptr;
 
     FileDialog FM;
     FileDialog FM2;
@@ -178,4 +185,18 @@ class Main_Frm : public QMainWindow, private EditHost {
     // Counts the visits to animation lines: a StateID step spans the keystrokes of one visit.
     int lineVisit_ = 0;
     QStringList recent_;
+    // The animation the preview shows: the set's load, the moveable and its working animation,
+    // so a reorder or an edit keeps its frame and another animation starts from the first.
+    struct PreviewKey {
+        int Load = 0;
+        int32_t Object = -1;
+        int32_t Animation = -1;
+        bool operator==(const PreviewKey& o) const {
+            return Load == o.Load && Object == o.Object && Animation == o.Animation;
+        }
+    };
+    int setLoads_ = 0;
+    PreviewKey previewKey_;
+    bool previewHeldBack_ = false;
+    PreviewModels previewModels_;
 };

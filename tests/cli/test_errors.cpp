@@ -57,6 +57,27 @@ std::vector<ErrorCase> ErrorCases() {
         {{"edit", "{set}", "{m}", "--links", "follow", "--links", "stay", "--out", "{out}"},
          2,
          "--links given twice"},
+        {{"pose", "{set}", "{m}", "99"}, 2, "POS 99 is out of range"},
+        {{"pose", "{set}", "{m}", "0", "--frame", "70000"},
+         2,
+         "--frame must be a frame of the animation (0 to"},
+        {{"pose", "{set}", "{m}", "0", "--frame", "-1"}, 2, "--frame must be a frame"},
+        {{"render", "{set}", "{m}", "0"}, 2, "--out FILE.png is required"},
+        {{"render", "{set}", "{m}", "0", "--out", "{out}.png", "--size", "0x5"},
+         2,
+         "--size takes WIDTHxHEIGHT, each from 1 to 8192, not \"0x5\""},
+        {{"render", "{set}", "{m}", "0", "--out", "{out}.png", "--size", "640"},
+         2,
+         "--size takes WIDTHxHEIGHT"},
+        {{"render", "{set}", "{m}", "0", "--out", "{out}.png", "--yaw", "east"},
+         2,
+         "--yaw takes a number of degrees, not \"east\""},
+        {{"render", "{set}", "{m}", "0", "--out", "{out}.png", "--yaw", "nan"},
+         2,
+         "--yaw takes a number of degrees"},
+        {{"render", "{set}", "{m}", "0", "--out", "{out}.png", "--json"},
+         2,
+         "unknown option --json"},
         // Files that cannot be read or written.
         {{"copy", "{dir}/nothere.was", "{out}"}, 1, "{dir}/nothere.was: "},
         {{"copy", "{dir}/bad.was", "{out}"}, 1, "{dir}/bad.wad: "},
@@ -78,6 +99,8 @@ std::vector<ErrorCase> ErrorCases() {
          "{dir}/short.trl: "},
         {{"copy", "{set}", "{dir}/nodir/out"}, 1, "{dir}/nodir/out.was: "},
         {{"export", "{set}", "{m}", "0", "{dir}/nodir/a.trl"}, 1, "{dir}/nodir/a.trl: "},
+        {{"render", "{set}", "{m}", "0", "--out", "{dir}/nodir/a.png"}, 1, "{dir}/nodir/a.png: "},
+        {{"pose", "{dir}/bad.was", "0", "0"}, 1, "{dir}/bad.wad: "},
     };
 }
 
@@ -137,7 +160,7 @@ TEST_F(CliTest, BadArgumentsAndFilesFailWithoutWriting) {
 
 TEST_F(CliTest, EveryCommandPrintsHelp) {
     for (const std::string command :
-         {"objects", "anims", "sounds", "edit", "export", "copy", "check"}) {
+         {"objects", "anims", "sounds", "edit", "export", "copy", "check", "pose", "render"}) {
         SCOPED_TRACE(command);
         const CliRun run = Run({command, "--help"});
         EXPECT_EQ(run.Status, 0);
@@ -147,6 +170,7 @@ TEST_F(CliTest, EveryCommandPrintsHelp) {
     }
     const CliRun run = Run({"--help"});
     EXPECT_EQ(run.Status, 0);
-    for (const char* command : {"objects", "anims", "sounds", "edit", "export", "copy", "check"})
+    for (const char* command :
+         {"objects", "anims", "sounds", "edit", "export", "copy", "check", "pose", "render"})
         EXPECT_NE(run.Out.find(std::string("tessivane-cli ") + command + " "), std::string::npos);
 }

@@ -106,12 +106,14 @@ class TestObjectSelection : public WindowTest {
             if (checked) return;
             checked = true;
             QVERIFY(e.List("ObjLst")->isEnabled());
-            for (const char* name : {"AniLst", "AniUp", "AniDown", "StateID", "AniID", "UpdateID",
-                                     "SndLst", "TB_Button1", "TB_Button2", "AnimDetails"}) {
+            for (const char* name :
+                 {"AniLst", "AniUp", "AniDown", "StateID", "AniID", "UpdateID", "SndLst",
+                  "TB_Button1", "TB_Button2", "AnimDetails", "AnimPreview"}) {
                 QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
             }
-            for (const char* name : {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit",
-                                     "Mnu_Edit_Undo", "Mnu_Help_About", "Mnu_Options_LinksFollow"}) {
+            for (const char* name :
+                 {"Mnu_File_Open", "Mnu_File_SaveAs", "Mnu_File_Quit", "Mnu_Edit_Undo",
+                  "Mnu_Help_About", "Mnu_Options_LinksFollow"}) {
                 QVERIFY2(!e.Get<QAction>(name)->isEnabled(), name);
             }
             QVERIFY(!e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
@@ -135,8 +137,9 @@ class TestObjectSelection : public WindowTest {
         QCOMPARE(e.Window->objectSet().WadData.Animations[0].StateID(), int16_t{2});
         QCOMPARE(e.Window->objectSet().WadData.Animations[1].StateID(), int16_t{1});
 
-        for (const char* name : {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID",
-                                 "SndLst", "TB_Button1", "TB_Button2", "AnimDetails"}) {
+        for (const char* name :
+             {"ObjLst", "AniLst", "AniUp", "AniDown", "AniID", "UpdateID", "SndLst", "TB_Button1",
+              "TB_Button2", "AnimDetails", "AnimPreview"}) {
             QVERIFY2(e.Get<QWidget>(name)->isEnabled(), name);
         }
         for (const char* name : {"StateID", "Export", "Import", "Command1"}) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "anim/anim.h"
+#include "generator/figure.h"
 
 namespace {
 
@@ -369,6 +370,7 @@ WadObjectSet GenerateWad(const SetShape& shape) {
     GenerateTables(shape, tables, wad);
     Rng links(shape.Seed, kStreamAnimationLinks);
     GenerateAnimationLinks(shape, links, wad);
+    if (shape.FigureDetail > 0) GiveFigures(wad, shape.FigureDetail);
     Rng trailing(shape.Seed, kStreamTrailing);
     wad.TrailingBytes =
         RandomBytes(trailing, static_cast<size_t>(NonNegative(shape.WadTrailingBytes)));

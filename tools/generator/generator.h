@@ -35,6 +35,9 @@ struct SetShape {
     // First object ID; moveables get increasing IDs from here (0 = LARA).
     int32_t FirstObjectID = 0;
     int32_t MeshPointers = 4;
+    // 0: random mesh, texture and keyframe bytes. 1 or more: every moveable is a walking
+    // figure whose box faces are split into FigureDetail x FigureDetail quads (figure.h).
+    int32_t FigureDetail = 0;
 };
 
 // Limits the generator keeps so that the set stays valid: AnimIndex and AnimCommandOffset are

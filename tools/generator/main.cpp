@@ -34,6 +34,9 @@ constexpr const char* kUsage =
     "  --first-object-id N   object ID of the first moveable; the others follow (default 0)\n"
     "  --sound-infos N       number of sound infos in the .sfx (default 6)\n"
     "  --samples N           number of sample entries in the .sfx (default 12)\n"
+    "  --figures N           make every moveable a walking figure of box meshes with a\n"
+    "                        textured page, each box face split into N x N quads (default 0:\n"
+    "                        random mesh, texture and keyframe bytes)\n"
     "  --help                show this text\n";
 
 struct Options {
@@ -66,6 +69,7 @@ enum OptionIndex {
     kFirstObjectID,
     kSoundInfos,
     kSamples,
+    kFigures,
     kOptionCount
 };
 
@@ -88,6 +92,7 @@ constexpr NumericOption kNumericOptions[kOptionCount] = {
     {"--first-object-id", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()},
     {"--sound-infos", 0, kMaxCount},
     {"--samples", 0, kMaxCount},
+    {"--figures", 0, 64},
 };
 
 using OptionValues = std::optional<int64_t>[kOptionCount];
@@ -106,6 +111,7 @@ void ApplyOptions(const OptionValues& values, SetShape& shape) {
         {kFirstObjectID, &shape.FirstObjectID},
         {kSoundInfos, &shape.SoundInfos},
         {kSamples, &shape.Samples},
+        {kFigures, &shape.FigureDetail},
     };
     for (const auto& [index, field] : fields) {
         if (values[index]) *field = static_cast<int32_t>(*values[index]);

@@ -1,0 +1,49 @@
+#pragma once
+
+// A software rasterizer: draws a posed model into an RGBA image with a depth buffer, from a
+// camera that orbits the model and frames a box.
+
+#include <cstdint>
+#include <vector>
+
+#include "preview/model.h"
+#include "preview/pose.h"
+
+// Pixels row by row, top row first, each PackRGBA (bytes R, G, B, A: QImage::Format_RGBA8888
+// over Pixels.data() with a stride of Width x 4).
+struct Image {
+    int32_t Width = 0, Height = 0;
+    std::vector<uint32_t> Pixels;
+    std::vector<float> Depth;
+
+    // Sizes the buffers (no allocation when the size is unchanged); w and h are at least 1.
+    void Resize(int32_t w, int32_t h);
+    // Fills every pixel with colour and the depth buffer with "far".
+    void Clear(uint32_t colour);
+    uint32_t At(int32_t x, int32_t y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+};
+
+enum class Shading { Textured, Flat };
+
+// The orbit camera. Yaw 0 looks at the model's front (from +Z); positive yaw turns the camera
+// to the model's right around the vertical axis; positive pitch looks from above. Zoom 1
+// fits the framed box in the image; 2 shows it twice as large.
+struct Camera {
+    double YawDegrees = 0;
+    double PitchDegrees = 15;
+    double Zoom = 1;
+};
+
+constexpr uint32_t kPreviewBackground = PackRGBA(0x30, 0x38, 0x40);
+
+struct RenderOptions {
+    Camera View;
+    Shading Shade = Shading::Textured;
+    uint32_t Background = kPreviewBackground;
+};
+
+// Clears image to the background and draws model in pose, framing box (usually the
+// AnimationBox; an empty box frames the pose itself). Magenta texels and polygons whose
+// texture sample is missing are handled so that nothing reads outside the pages.
+void RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
+                const Pose& pose, const Box& box, const RenderOptions& options);

@@ -1,0 +1,56 @@
+#include "ui/PreviewScenes.h"
+
+#include "preview/pose.h"
+#include "preview/render.h"
+
+namespace {
+
+PreviewScene Note(const char* text) {
+    PreviewScene scene;
+    scene.Note = QLatin1String(text);
+    return scene;
+}
+
+void Refresh(PreviewModels& models, int load, const WadObjectSet& wad, int32_t object) {
+    if (models.Load != load) {
+        models = PreviewModels{};
+        models.Load = load;
+        models.Textures = std::make_shared<const PreviewTextures>(DecodeTextures(wad));
+    }
+    if (models.Object != object) {
+        models.Object = object;
+        models.Model = std::make_shared<const PreviewModel>(DecodeModel(wad, object));
+    }
+}
+
+}  // namespace
+
+PreviewScene AnimationScene(PreviewModels& models, int load, const WadObjectSet& wad,
+                            const WorkingSet& ws, int32_t p) {
+    const int32_t object = ws.CurObject - 1;
+    if (object < 0) return Note("No moveable selected");
+    Refresh(models, load, wad, object);
+    if (models.Model->Empty()) return Note("No meshes to show");
+
+    // A copy: the scene stays whole whatever later happens to the working set.
+    const WorkAnimation* w = WorkAnimAt(ws, p);
+    auto anim = std::make_shared<const WorkAnimation>(w ? *w : WorkAnimation{});
+    // The whole animation is framed, so the camera stays put while it plays.
+    const Box box = AnimationBox(*models.Model, *anim);
+    auto image = std::make_shared<Image>();
+
+    PreviewScene scene;
+    scene.Frames = FrameCount(anim->Animation);
+    scene.Draw = [model = models.Model, textures = models.Textures, anim, box, image](
+                     int frame, const PreviewView& view, QSize size) {
+        image->Resize(size.width(), size.height());
+        RenderOptions options;
+        options.View = Camera{view.Yaw, view.Pitch, view.Zoom};
+        options.Shade = view.Textured ? Shading::Textured : Shading::Flat;
+        RenderPose(*image, *model, *textures, PoseAt(*model, *anim, frame), box, options);
+        return QImage(reinterpret_cast<const uchar*>(image->Pixels.data()), image->Width,
+                      image->Height, image->Width * 4, QImage::Format_RGBA8888)
+            .copy();
+    };
+    return scene;
+}

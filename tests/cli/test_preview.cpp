@@ -1,0 +1,94 @@
+// pose and render on a generated figure: the numbers, the JSON, and the PNG written.
+
+#include <cmath>
+
+#include "cli_harness.h"
+#include "json_check.h"
+
+namespace {
+
+SetShape FigureShape() {
+    SetShape shape = Shape(3, 3, 4);
+    shape.FigureDetail = 1;
+    return shape;
+}
+
+uint32_t BigEndian32(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+}  // namespace
+
+TEST_F(CliTest, PoseGivesMatricesAndBothBoxesInTextAndJson) {
+    const ObjectSet generated = GenerateObjectSet(FigureShape());
+    const std::string set = WriteSet(generated, "set");
+    const CliRun json = Run({"pose", set, "0", "0", "--frame", "2", "--json"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    JsonValue v;
+    std::string error;
+    ASSERT_TRUE(ParseJson(json.Out, v, error)) << error << json.Out;
+    ASSERT_NE(v.Get("frame"), nullptr);
+    EXPECT_EQ(v.Get("frame")->Number, 2);
+    ASSERT_NE(v.Get("keyframe"), nullptr);
+    const JsonValue* meshes = v.Get("meshes");
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_EQ(meshes->Items.size(), 15u);
+    for (const JsonValue& m : meshes->Items) EXPECT_EQ(m.Items.size(), 12u);
+    const JsonValue* box = v.Get("box");
+    const JsonValue* stored = v.Get("storedBox");
+    ASSERT_TRUE(box != nullptr && stored != nullptr);
+    ASSERT_EQ(box->Items.size(), 6u);
+    ASSERT_EQ(stored->Items.size(), 6u);
+    // At a keyframe the posed box is the stored one.
+    const CliRun atKey = Run({"pose", set, "0", "0", "--json"});
+    ASSERT_TRUE(ParseJson(atKey.Out, v, error)) << error;
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(v.Get("box")->Items[i].Number, v.Get("storedBox")->Items[i].Number, 0.5);
+
+    // The text form: the same content, one line each.
+    const CliRun text = Run({"pose", set, "0", "0"});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out.rfind("frame\t0\nkeyframe\t0\nmesh 0\t", 0), 0u) << text.Out;
+    EXPECT_NE(text.Out.find("\nmesh 14\t"), std::string::npos);
+    EXPECT_NE(text.Out.find("\nbox\t"), std::string::npos);
+    EXPECT_NE(text.Out.find("\nstoredBox\t"), std::string::npos);
+}
+
+TEST_F(CliTest, PoseOfAMoveableWithoutMeshesHasNoBox) {
+    SetShape shape = FigureShape();
+    ObjectSet generated = GenerateObjectSet(shape);
+    generated.WadData.Moveables[0].SetNumMeshes(0);
+    const std::string set = WriteSet(generated, "set");
+    const CliRun json = Run({"pose", set, "0", "0", "--json"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    EXPECT_NE(json.Out.find("\"meshes\":[],\"box\":null"), std::string::npos) << json.Out;
+}
+
+TEST_F(CliTest, RenderWritesAPngOfTheSizeAsked) {
+    const std::string set = WriteSet(GenerateObjectSet(FigureShape()), "set");
+    struct Case {
+        std::vector<std::string> Extra;
+        uint32_t Width, Height;
+    };
+    const std::vector<Case> cases = {
+        {{}, 640, 480},
+        {{"--size", "96x64", "--yaw", "-45.5", "--flat", "--frame", "1"}, 96, 64},
+    };
+    for (const Case& c : cases) {
+        const std::string out = (Dir / "frame.png").string();
+        std::vector<std::string> args = {"render", set, "0", "0", "--out", out};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        const std::string png = ReadFileBytes(out);
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        EXPECT_EQ(png.substr(12, 4), "IHDR");
+        EXPECT_EQ(BigEndian32(png, 16), c.Width);
+        EXPECT_EQ(BigEndian32(png, 20), c.Height);
+        EXPECT_EQ(png[24], 8) << "8 bits a channel";
+        EXPECT_EQ(png[25], 6) << "RGBA";
+    }
+}

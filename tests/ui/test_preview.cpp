@@ -1,0 +1,372 @@
+// The preview area: it follows the selection, stays on an animation the list moves, shows the
+// working set's keyframes, plays, steps and pauses, and makes pictures only when they are seen.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "editor_support.h"
+#include "preview/pose.h"
+#include "preview/render.h"
+#include "ui/AnimPreview.h"
+
+namespace {
+
+constexpr int kMinFrames = 4;
+
+int FramesOf(const WadAnimation& a) {
+    return FrameCount(a);
+}
+
+// Walking figures on moveables 0 and 1, none on moveable 2 (it has no animations). Moveable 0
+// has at least three animations of different lengths, each of a few frames, so the preview's
+// frame count tells them apart.
+ObjectSet FigureSet() {
+    SetShape shape;
+    shape.Moveables = 3;
+    shape.MaxAnimsPerMoveable = 4;
+    shape.CommandsPerAnim = 0;
+    shape.FigureDetail = 1;
+    for (shape.Seed = 1;; ++shape.Seed) {
+        ObjectSet set = GenerateObjectSet(shape);
+        const WadObjectSet& wad = set.WadData;
+        const int16_t first = wad.Moveables[0].AnimIndex();
+        const int16_t next = wad.Moveables[1].AnimIndex();
+        if (first != 0 || next < 3 || wad.Moveables[2].NumMeshes() != 0) continue;
+        QSet<int> lengths;
+        for (int i = 0; i < next; ++i) {
+            if (FramesOf(wad.Animations[static_cast<size_t>(i)]) >= kMinFrames) {
+                lengths.insert(FramesOf(wad.Animations[static_cast<size_t>(i)]));
+            }
+        }
+        if (lengths.size() == next) return set;
+    }
+}
+
+}  // namespace
+
+class TestPreview : public WindowTest {
+    Q_OBJECT
+
+    std::unique_ptr<Editor> Start() {
+        auto e = std::make_unique<Editor>(WriteSet(FigureSet(), dir_->path(), "figures"));
+        e->SelectObject(0);
+        return e;
+    }
+    static AnimPreview* Preview(const Editor& e) { return e.Get<AnimPreview>("AnimPreview"); }
+    static QString FrameLabel(const Editor& e) { return e.Get<QLabel>("PreviewFrame")->text(); }
+    // The frames of the animation at a list position, from the working set.
+    static int FramesAt(const Editor& e, int position) {
+        return FramesOf(WorkAnimAt(e.Window->workingSet(), position)->Animation);
+    }
+    static void Press(const Editor& e, const char* tool) {
+        QTest::mouseClick(e.Get<QToolButton>(tool), Qt::LeftButton);
+    }
+    // A picture shows the model: it has pixels other than the background.
+    static int ModelPixels(const QImage& image) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const auto background = UnpackRGBA(kPreviewBackground);
+        const QColor bg(background[0], background[1], background[2]);
+        int n = 0;
+        for (int y = 0; y < rgba.height(); ++y) {
+            for (int x = 0; x < rgba.width(); ++x) n += rgba.pixelColor(x, y) != bg;
+        }
+        return n;
+    }
+
+  private slots:
+    // Below the details, beside the original layout, which keeps its size; nothing selected
+    // shows a note in place of a picture.
+    void dockBesideTheLists() {
+        Editor e(WriteSet(FigureSet(), dir_->path(), "figures"));
+        auto* dock = e.Get<QDockWidget>("PreviewDock");
+        QVERIFY(dock);
+        QCOMPARE(dock->windowTitle(), QString("Preview"));
+        QCOMPARE(e.Window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        QCOMPARE(dock->widget(), static_cast<QWidget*>(Preview(e)));
+        QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
+        QVERIFY(dock->geometry().top() >= e.Get<QDockWidget>("DetailsDock")->geometry().bottom());
+        QCOMPARE(Preview(e)->Note(), QString("No moveable selected"));
+        QVERIFY(Preview(e)->Image().isNull());
+        QCOMPARE(FrameLabel(e), QString());
+        QVERIFY(!e.Get<QToolButton>("PreviewPlay")->isEnabled());
+    }
+
+    // A moveable shows its first animation until a line is selected; each line selected shows
+    // its animation from frame 0, with the slider and the label over its frames.
+    void followsTheSelection() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        auto* slider = e->Get<QSlider>("PreviewSlider");
+        QCOMPARE(p->Note(), QString());
+        QCOMPARE(p->Frames(), FramesAt(*e, 0));
+        QVERIFY(ModelPixels(p->Image()) > 100);
+        for (int line : {2, 1, 0}) {
+            p->SetFrame(2);
+            e->SelectAnimation(line);
+            const int n = FramesAt(*e, line);
+            QCOMPARE(p->Frames(), n);
+            QCOMPARE(p->Frame(), 0);
+            QCOMPARE(slider->minimum(), 0);
+            QCOMPARE(slider->maximum(), n - 1);
+            QCOMPARE(FrameLabel(*e), QString("frame 0 of %1").arg(n));
+            QVERIFY(ModelPixels(p->Image()) > 100);
+        }
+        // Another moveable, and back.
+        e->SelectObject(1);
+        QCOMPARE(p->Frames(), FramesAt(*e, 0));
+        QVERIFY(ModelPixels(p->Image()) > 100);
+    }
+
+    // The animation moves and the preview stays on it: same frame, same picture. So does a
+    // StateID edit, an undo and a redo.
+    void staysOnTheMovedAnimation() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        e->SelectAnimation(1);
+        const int n = FramesAt(*e, 1);
+        p->SetPlaying(false);
+        p->SetFrame(2);
+        const QImage before = p->Image();
+        const auto same = [&](const char* step) {
+            QVERIFY2(p->Frames() == n, step);
+            QVERIFY2(p->Frame() == 2, step);
+            QVERIFY2(p->Image() == before, step);
+            QVERIFY2(FrameLabel(*e) == QString("frame 2 of %1").arg(n), step);
+        };
+        e->Click("AniDown");
+        QCOMPARE(e->List("AniLst")->ListIndex(), 2);
+        same("down");
+        e->Click("AniUp");
+        e->Click("AniUp");
+        QCOMPARE(e->List("AniLst")->ListIndex(), 0);
+        same("up twice");
+        e->Get<QLineEdit>("AniID")->setText("2");
+        e->Click("UpdateID");
+        same("change");
+        QTest::keyClicks(e->Get<QLineEdit>("StateID"), "7");
+        same("StateID");
+        e->Get<QAction>("Mnu_Edit_Undo")->trigger();
+        same("undo");
+        e->Get<QAction>("Mnu_Edit_Redo")->trigger();
+        same("redo");
+        // Another line is another animation: from its first frame.
+        e->SelectAnimation(0);
+        QCOMPARE(p->Frame(), 0);
+    }
+
+    // The slider, the label and the picture go together; every frame has its own picture.
+    void sliderAndLabel() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        p->SetPlaying(false);
+        auto* slider = e->Get<QSlider>("PreviewSlider");
+        const int n = p->Frames();
+        const QImage first = p->Image();
+        slider->setValue(n - 1);
+        QCOMPARE(p->Frame(), n - 1);
+        QCOMPARE(FrameLabel(*e), QString("frame %1 of %2").arg(n - 1).arg(n));
+        QVERIFY(p->Image() != first);
+        p->SetFrame(1);
+        QCOMPARE(slider->value(), 1);
+        QCOMPARE(FrameLabel(*e), QString("frame 1 of %1").arg(n));
+        // Frames beyond the animation stay at its ends.
+        p->SetFrame(n + 5);
+        QCOMPARE(p->Frame(), n - 1);
+        p->SetFrame(-3);
+        QCOMPARE(p->Frame(), 0);
+        QCOMPARE(p->Image(), first);
+    }
+
+    // Playing moves on by itself; paused it stays; stepping pauses, moves one frame and goes
+    // round at the ends.
+    void playPauseAndStepping() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        auto* play = e->Get<QToolButton>("PreviewPlay");
+        QVERIFY(p->Playing());
+        QCOMPARE(play->text(), QString("Pause"));
+        QTRY_VERIFY(p->Frame() > 0);
+
+        Press(*e, "PreviewPlay");
+        QVERIFY(!p->Playing());
+        QCOMPARE(play->text(), QString("Play"));
+        const int paused = p->Frame();
+        QTest::qWait(5 * AnimPreview::kTickMs);
+        QCOMPARE(p->Frame(), paused);
+
+        Press(*e, "PreviewPlay");
+        QVERIFY(p->Playing());
+        Press(*e, "PreviewNext");
+        QVERIFY(!p->Playing());
+        const int n = p->Frames();
+        p->SetFrame(n - 2);
+        Press(*e, "PreviewNext");
+        QCOMPARE(p->Frame(), n - 1);
+        Press(*e, "PreviewNext");
+        QCOMPARE(p->Frame(), 0);
+        Press(*e, "PreviewPrevious");
+        QCOMPARE(p->Frame(), n - 1);
+        Press(*e, "PreviewPrevious");
+        QCOMPARE(p->Frame(), n - 2);
+        QCOMPARE(FrameLabel(*e), QString("frame %1 of %2").arg(n - 2).arg(n));
+    }
+
+    // A moveable without meshes says so; its controls rest and nothing plays.
+    void emptyState() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        e->SelectObject(2);
+        QCOMPARE(p->Note(), QString("No meshes to show"));
+        QVERIFY(e->Get<QLabel>("PreviewNote")->isVisible());
+        QCOMPARE(e->Get<QLabel>("PreviewNote")->text(), QString("No meshes to show"));
+        QVERIFY(p->Image().isNull());
+        QCOMPARE(FrameLabel(*e), QString());
+        for (const char* name :
+             {"PreviewPlay", "PreviewPrevious", "PreviewNext", "PreviewSlider"}) {
+            QVERIFY2(!e->Get<QWidget>(name)->isEnabled(), name);
+        }
+        const int made = p->ImagesMade();
+        QTest::qWait(5 * AnimPreview::kTickMs);
+        QCOMPARE(p->ImagesMade(), made);
+        // A moveable with meshes brings the picture back.
+        e->SelectObject(0);
+        QCOMPARE(p->Note(), QString());
+        QVERIFY(e->Get<QWidget>("PreviewPlay")->isEnabled());
+        QVERIFY(ModelPixels(p->Image()) > 100);
+    }
+
+    // Textured and flat give different pictures of the same frame; back to textured gives the
+    // first one again.
+    void texturedAndFlat() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        p->SetPlaying(false);
+        auto* textured = e->Get<QCheckBox>("PreviewTextured");
+        QVERIFY(textured->isChecked());
+        QVERIFY(p->View().Textured);
+        const QImage withTextures = p->Image();
+        textured->click();
+        QVERIFY(!p->View().Textured);
+        const QImage flat = p->Image();
+        QVERIFY(flat != withTextures);
+        QVERIFY(ModelPixels(flat) > 100);
+        textured->click();
+        QVERIFY(p->View().Textured);
+        QCOMPARE(p->Image(), withTextures);
+    }
+
+    // Dragging turns the model, the wheel brings it closer or farther.
+    void orbitAndZoom() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        p->SetPlaying(false);
+        QWidget* canvas = e->Get<QWidget>("PreviewCanvas");
+        const QImage before = p->Image();
+        const PreviewView start = p->View();
+        const QPoint middle = canvas->rect().center();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, middle);
+        QMouseEvent move(QEvent::MouseMove, middle + QPoint(40, 10), canvas->mapToGlobal(middle),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, middle + QPoint(40, 10));
+        QCOMPARE(p->View().Yaw, start.Yaw + 20.0);
+        QCOMPARE(p->View().Pitch, start.Pitch + 5.0);
+        QVERIFY(p->Image() != before);
+
+        const int pixels = ModelPixels(p->Image());
+        QWheelEvent wheel(QPointF(middle), canvas->mapToGlobal(QPointF(middle)), QPoint(),
+                          QPoint(0, 2 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(canvas, &wheel);
+        QVERIFY(p->View().Zoom > start.Zoom);
+        QVERIFY(ModelPixels(p->Image()) > pixels);  // closer: larger
+        p->ZoomSteps(-100 * 120);
+        QVERIFY(p->View().Zoom > 0);
+    }
+
+    // An import shows the imported keyframes at once; undone, the old ones.
+    void followsAnImport() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        e->SelectAnimation(2);
+        const int longer = FramesAt(*e, 2);
+        e->Fake.Answers << Path("two.trl");
+        e->Window->Export_Click();
+        e->SelectAnimation(0);
+        const int shorter = FramesAt(*e, 0);
+        QVERIFY(longer != shorter);
+        e->Fake.Answers << Path("two.trl");
+        e->Window->Import_Click();
+        QVERIFY(e->Fake.Messages.isEmpty());
+        QCOMPARE(p->Frames(), longer);
+        e->Get<QAction>("Mnu_Edit_Undo")->trigger();
+        QCOMPARE(p->Frames(), shorter);
+    }
+
+    // Pictures are made on demand: edits in a row ask for one when the area is next painted,
+    // and a hidden or held-off area makes none.
+    void picturesOnlyWhenSeen() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        p->SetPlaying(false);
+        e->SelectAnimation(1);
+        QCoreApplication::processEvents();
+        const int made = p->ImagesMade();
+        // The handlers themselves: clicks and keys from QTest let events run.
+        e->Window->AniDown_Click();
+        e->Window->AniUp_Click();
+        e->Get<QLineEdit>("StateID")->setText("1");
+        e->Get<QLineEdit>("StateID")->setText("12");
+        QCOMPARE(p->ImagesMade(), made);
+        QTRY_COMPARE(p->ImagesMade(), made + 1);  // the next paint
+
+        p->SetPlaying(true);
+        auto* dock = e->Get<QDockWidget>("PreviewDock");
+        dock->hide();
+        const int frame = p->Frame();
+        const int hidden = p->ImagesMade();
+        QTest::qWait(5 * AnimPreview::kTickMs);
+        QCOMPARE(p->Frame(), frame);
+        QCOMPARE(p->ImagesMade(), hidden);
+        // Hidden, it follows nothing; shown again, it catches up.
+        e->SelectAnimation(2);
+        QCOMPARE(p->Frames(), FramesAt(*e, 1));
+        QCOMPARE(p->Frame(), frame);
+        dock->show();
+        QCOMPARE(p->Frames(), FramesAt(*e, 2));
+        QTRY_VERIFY(p->Frame() > 0);
+
+        // While a write-back lets events run, the area is held off and does not move on.
+        bool checked = false;
+        e->Fake.OnYield = [&] {
+            if (checked) return;
+            checked = true;
+            QVERIFY(!p->isEnabled());
+            const int at = p->Frame();
+            QTest::qWait(5 * AnimPreview::kTickMs);
+            QCOMPARE(p->Frame(), at);
+        };
+        e->SelectObject(1);
+        QVERIFY(checked);
+        QVERIFY(p->isEnabled());
+    }
+
+    // Opening another set forgets the moveable shown.
+    void anotherSetStartsEmpty() {
+        auto e = Start();
+        e->Open(WriteSet(FigureSet(), dir_->path(), "other"));
+        QCOMPARE(Preview(*e)->Note(), QString("No moveable selected"));
+        e->SelectObject(0);
+        QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "test_preview.moc"
