@@ -18,8 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# ctest and test discovery run the Windows executables through Wine.
+# ctest and test discovery run the Windows executables through Wine, quietly, in a Wine prefix
+# of the build folder's own (made on first use) rather than the user's ~/.wine.
 find_program(TESSIVANE_WINE NAMES wine wine64)
 if(TESSIVANE_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSIVANE_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all ${TESSIVANE_WINE})
 endif()

@@ -7,8 +7,8 @@
 
 #include "anim/links.h"
 #include "commands.h"
-#include "model/setsave.h"
 #include "model/pathtext.h"
+#include "model/setsave.h"
 #include "output.h"
 #include "text.h"
 

@@ -5,16 +5,12 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "model/consoletext.h"
+#include "model/pathtext.h"
 #include "model/setsave.h"
 #include "settings/registry.h"
 #include "settings/settings.h"
 #include "text.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__APPLE__)
-#include <mach-o/dyld.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -53,25 +49,11 @@ void SetArgv0(const char* argv0) {
 }
 
 std::string ExecutableFolder() {
-    std::string exe;
-#if defined(_WIN32)
-    char buf[4 * MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    if (n > 0 && n < sizeof buf) exe.assign(buf, n);
-#elif defined(__APPLE__)
-    uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::string buf(size, '\0');
-    if (_NSGetExecutablePath(buf.data(), &size) == 0) exe = buf.c_str();
-#else
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) exe = self.string();
-#endif
+    std::string exe = ExecutablePathUtf8();
     if (exe.empty()) exe = g_argv0;
-    fs::path folder = fs::path(exe).parent_path();
+    fs::path folder = PathFromUtf8(exe).parent_path();
     if (folder.empty()) folder = ".";
-    return folder.string() + static_cast<char>(fs::path::preferred_separator);
+    return PathToUtf8(folder) + static_cast<char>(fs::path::preferred_separator);
 }
 
 void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
@@ -82,8 +64,9 @@ void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
     // The window's load creates a missing catalogue; the command line never creates files it
     // was only asked to read.
     std::error_code ec;
-    if (!fs::exists(path, ec)) throw FileFailure(path, "no such catalogue file");
-    if (fs::is_directory(path, ec)) throw FileFailure(path, "is a folder, not a catalogue file");
+    if (!fs::exists(PathFromUtf8(path), ec)) throw FileFailure(path, "no such catalogue file");
+    if (fs::is_directory(PathFromUtf8(path), ec))
+        throw FileFailure(path, "is a folder, not a catalogue file");
     std::string detail;
     const CatalogueResult result = LoadObjectIDs(path, out, detail);
     if (result == CatalogueResult::Loaded) return;

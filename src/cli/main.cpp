@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "model/consoletext.h"
 
 namespace {
 
@@ -202,8 +203,10 @@ int RunCommand(const Command& c, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetArgv0(argc > 0 ? argv[0] : nullptr);
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    UseUtf8Output();
+    const std::vector<std::string> all = ArgumentsUtf8(argc, argv);
+    SetArgv0(all.empty() ? nullptr : all[0].c_str());
+    const std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
     if (args.empty()) {
         std::fputs(ProgramUsage().c_str(), stderr);
         return kExitUsage;

@@ -123,6 +123,8 @@ int RunRender(const CommandLine& cl) {
     options.View.YawDegrees = ParseYaw(cl.Value("yaw").value_or("0"));
     options.Shade = cl.Has("flat") ? Shading::Flat : Shading::Textured;
 #ifdef TESSIVANE_NO_PNG
+    (void)width;  // the options are still checked, so a bad one is a usage error everywhere
+    (void)height;
     throw FileFailure(*out, "this build cannot write PNG files");
 #else
     Frame f;

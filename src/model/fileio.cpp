@@ -156,17 +156,19 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 std::string ResolvePathIgnoringCase(const std::string& path) {
-    std::error_code ec;
-    if (fs::exists(path, ec)) return path;
-    const fs::path p(path);
+    // The folder's own listing gives the names as they are spelled on disk: on Windows a file
+    // exists under any spelling of its name, so asking whether the path exists cannot tell.
+    const fs::path p = PathFromUtf8(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    const std::string wanted = p.filename().string();
+    const std::string wanted = PathToUtf8(p.filename());
     std::string best;
+    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = PathToUtf8(it->path().filename());
+        if (name == wanted) return path;
         // The smallest matching name wins, so the choice does not depend on directory order.
         if (SameIgnoringCase(name, wanted) && (best.empty() || name < best)) best = name;
     }
     if (best.empty()) return path;
-    return p.has_parent_path() ? (p.parent_path() / best).string() : best;
+    return p.has_parent_path() ? PathToUtf8(p.parent_path() / PathFromUtf8(best)) : best;
 }

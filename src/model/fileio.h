@@ -52,6 +52,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteS
 bool SameIgnoringCase(const std::string& a, const std::string& b);
 
 // Finds an existing file whose name matches path's last component without regard to case,
-// in path's folder. Returns path itself when it exists or when no such file is found; an exact
-// match always wins over a case-insensitive one.
+// in path's folder, and gives it with the name as spelled on disk (also where the system
+// ignores case). Returns path itself when a file of exactly that name is there or when no such
+// file is found; an exact match always wins over a case-insensitive one.
 std::string ResolvePathIgnoringCase(const std::string& path);

@@ -11,9 +11,6 @@
 // written as "text" (backslash and double quote escaped); every other value is written as hex
 // bytes, so the file stays plain ASCII and every byte comes back exactly.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +27,7 @@
 #endif
 
 #include "catalogue/codepage.h"
+#include "model/diskops.h"
 #include "model/fileio.h"
 #include "model/pathtext.h"
 #include "settings/registry.h"
@@ -483,38 +481,15 @@ std::string LeftOutText(const ReadReport& report) {
     return std::to_string(report.SkippedLines) + " lines, the first at " + first;
 }
 
-bool FlushToDisk(std::FILE* f) {
-    if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
-
-// Opens path for writing only when nothing of that name exists yet, a link included.
-std::FILE* CreateNewFile(const std::string& path) {
-#ifdef _WIN32
-    const int fd = _wopen(PathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (fd >= 0 && !f) _close(fd);
-#else
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
-    if (fd >= 0 && !f) close(fd);
-#endif
-    return f;
-}
-
 // Copies from into to, which must not exist yet: an existing file is never replaced.
 bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists) {
     exists = false;
     std::FILE* in = OpenFileUtf8(from, "rb");
     if (!in) return false;
-    std::FILE* out = CreateNewFile(to);
+    int number = 0;
+    std::FILE* out = CreateNewFile(to, number);
     if (!out) {
-        exists = errno == EEXIST;
+        exists = number == EEXIST;
         std::fclose(in);
         return false;
     }
@@ -524,7 +499,7 @@ bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists)
     while (ok && (got = std::fread(buf, 1, sizeof buf, in)) > 0) {
         ok = std::fwrite(buf, 1, got, out) == got;
     }
-    ok = ok && std::ferror(in) == 0 && FlushToDisk(out);
+    ok = ok && std::ferror(in) == 0 && FlushFileToDisk(out, to) == 0;
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {

@@ -3,9 +3,11 @@
 // waits, links and permissions are kept, and files that are not files fail at once.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <thread>
@@ -292,6 +294,9 @@ TEST(SaveLock, TwoSaversAtOnceAlwaysLeaveOneWholeSet) {
     }
 }
 
+// Symbolic links, modes and owners, FIFOs, devices and file size limits as POSIX systems have
+// them; tests/core/test_model_windows.cpp holds what Windows does instead.
+#ifndef _WIN32
 TEST(SaveMetadata, ALinkedMemberIsWrittenThroughAndModeAndOwnerStay) {
     TempDir dir;
     fs::create_directory(dir / "real");
@@ -392,5 +397,6 @@ TEST(SaveSignals, AFileSizeLimitIsAnOrdinaryErrorEvenWhenTheSignalIsNotIgnored) 
     EXPECT_NE(err.Error.Description.find("too large"), std::string::npos) << err.Error.Description;
     EXPECT_TRUE(dir.Names().empty());
 }
+#endif
 
 }  // namespace

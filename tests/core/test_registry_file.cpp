@@ -355,7 +355,9 @@ TEST(FileRegistryStore, KeepsAFileTooLargeToReadWhole) {
 TEST(FileRegistryStore, CopyNeverWritesThroughALink) {
     StoreFixture f;
     PutText(f.Path, "garbage");
-    fs::create_symlink(f.Path + ".target", f.Path + ".bad");
+    std::error_code ec;
+    fs::create_symlink(f.Path + ".target", f.Path + ".bad", ec);
+    if (ec) GTEST_SKIP() << "this user may not make symbolic links here: " << ec.message();
     LoadSettings(f.Reg);
     EXPECT_FALSE(fs::exists(f.Path + ".target"));
     EXPECT_EQ(FileText(f.Path + ".bad.1"), "garbage");

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "generator/generator.h"
+#include "model/consoletext.h"
 
 namespace {
 
@@ -164,8 +166,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Output();
+    std::vector<std::string> args = ArgumentsUtf8(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& a : args) utf8Argv.push_back(a.data());
+    utf8Argv.push_back(nullptr);
     Options options;
-    if (const std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
+    if (const std::optional<int> status =
+            ParseArguments(static_cast<int>(args.size()), utf8Argv.data(), options))
+        return *status;
 
     const ObjectSet set = GenerateObjectSet(options.Shape);
     FileError err;
