@@ -7,17 +7,9 @@
 #   bench/save_concurrent_loop.sh [BUILD_DIR] (RUNS=100 MIN_BYTES=0: the generator's small sets)
 set -uo pipefail
 
-build=${1:-build}
 runs=${RUNS:-100}
 min_bytes=${MIN_BYTES:-0}
-cli=$build/bin/tessivane-cli
-gen=$build/bin/tessivane-gen
-for exe in "$cli" "$gen"; do
-    [[ -x $exe ]] || { echo "save_concurrent_loop: $exe not found" >&2; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/save-concurrent.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/save_loop_setup.sh" save_concurrent_loop "${1:-build}"
 size=()
 ((min_bytes > 0)) && size=(--min-bytes "$min_bytes")
 "$gen" --seed 1 "${size[@]}" "$work/a.was" >/dev/null

@@ -12,18 +12,10 @@
 #   bench/save_crash_loop.sh [BUILD_DIR] (RUNS=50 MIN_BYTES=20000000 RENAME_DELAY_MS=20)
 set -uo pipefail
 
-build=${1:-build}
 runs=${RUNS:-50}
 min_bytes=${MIN_BYTES:-20000000}
 delay=${RENAME_DELAY_MS:-20}
-cli=$build/bin/tessivane-cli
-gen=$build/bin/tessivane-gen
-for exe in "$cli" "$gen"; do
-    [[ -x $exe ]] || { echo "save_crash_loop: $exe not found" >&2; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/save-crash.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/save_loop_setup.sh" save_crash_loop "${1:-build}"
 "$gen" --seed 1 --min-bytes "$min_bytes" "$work/a.was" >/dev/null
 "$gen" --seed 2 --min-bytes "$min_bytes" "$work/b.was" >/dev/null
 exts=(was swd sam sfx wad)
