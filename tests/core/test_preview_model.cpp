@@ -162,3 +162,22 @@ TEST(PreviewModel, TexturePagesAndSamples) {
     wad.NumTextureBytes = -5;
     EXPECT_EQ(DecodeTextures(wad).NumPages, 0);
 }
+
+// Figures without their page (the small fuzzing seed): the same meshes, samples on no page.
+TEST(PreviewModel, FiguresWithoutTheirPageKeepTheirMeshes) {
+    SetShape shape;
+    shape.Moveables = 2;
+    shape.FigureDetail = 1;
+    const WadObjectSet paged = GenerateObjectSet(shape).WadData;
+    shape.FigurePages = 0;
+    const WadObjectSet bare = GenerateObjectSet(shape).WadData;
+    EXPECT_EQ(bare.NumTextureBytes, 0);
+    EXPECT_TRUE(bare.TextureData.empty());
+    EXPECT_EQ(bare.MeshData, paged.MeshData);
+    EXPECT_EQ(bare.Keyframes, paged.Keyframes);
+    const PreviewTextures tx = DecodeTextures(bare);
+    EXPECT_EQ(tx.NumPages, 0);
+    ASSERT_FALSE(tx.Samples.empty());
+    for (const TextureRect& t : tx.Samples) EXPECT_EQ(t.Page, -1);
+    EXPECT_FALSE(DecodeModel(bare, 0).Empty());
+}

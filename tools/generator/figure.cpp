@@ -323,8 +323,12 @@ void MakeKeyframes(WadObjectSet& wad) {
 
 }  // namespace
 
-void GiveFigures(WadObjectSet& wad, int32_t detail) {
+void GiveFigures(WadObjectSet& wad, int32_t detail, bool withPage) {
     MakeTextures(wad);
+    if (!withPage) {
+        wad.TextureData.clear();
+        wad.NumTextureBytes = 0;
+    }
     MakeMeshes(wad, std::max(1, detail));
     MakeLinks(wad);
     MakeKeyframes(wad);

@@ -10,7 +10,8 @@
 constexpr int32_t kFigureMeshes = 15;
 
 // Replaces the texture page and samples, meshes, mesh pointers and links of wad with one
-// figure that every moveable with animations uses (the others get no meshes), and rewrites every animation's keyframes as a walk cycle
-// (FrameRate, KeyframeSize and KeyframeOffset follow). detail (1 or more) splits each box face
-// into detail x detail quads.
-void GiveFigures(WadObjectSet& wad, int32_t detail);
+// figure that every moveable with animations uses (the others get no meshes), and rewrites every
+// animation's keyframes as a walk cycle (FrameRate, KeyframeSize and KeyframeOffset follow). detail
+// (1 or more) splits each box face into detail x detail quads. Without withPage the samples stay
+// but the page is left out.
+void GiveFigures(WadObjectSet& wad, int32_t detail, bool withPage = true);

@@ -370,7 +370,7 @@ WadObjectSet GenerateWad(const SetShape& shape) {
     GenerateTables(shape, tables, wad);
     Rng links(shape.Seed, kStreamAnimationLinks);
     GenerateAnimationLinks(shape, links, wad);
-    if (shape.FigureDetail > 0) GiveFigures(wad, shape.FigureDetail);
+    if (shape.FigureDetail > 0) GiveFigures(wad, shape.FigureDetail, shape.FigurePages > 0);
     Rng trailing(shape.Seed, kStreamTrailing);
     wad.TrailingBytes =
         RandomBytes(trailing, static_cast<size_t>(NonNegative(shape.WadTrailingBytes)));

@@ -38,6 +38,9 @@ struct SetShape {
     // 0: random mesh, texture and keyframe bytes. 1 or more: every moveable is a walking
     // figure whose box faces are split into FigureDetail x FigureDetail quads (figure.h).
     int32_t FigureDetail = 0;
+    // Texture pages of the figures: 1, or 0 for samples that name a page the set lacks (drawn in
+    // flat colours), which keeps a figure set a few kilobytes, as a fuzzing seed wants.
+    int32_t FigurePages = 1;
 };
 
 // Limits the generator keeps so that the set stays valid: AnimIndex and AnimCommandOffset are

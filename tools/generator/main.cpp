@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --figures N           make every moveable a walking figure of box meshes with a\n"
     "                        textured page, each box face split into N x N quads (default 0:\n"
     "                        random mesh, texture and keyframe bytes)\n"
+    "  --figure-pages N      with --figures: 1 gives the figures their texture page\n"
+    "                        (default), 0 leaves it out (flat colours, a set of a few KB)\n"
     "  --help                show this text\n";
 
 struct Options {
@@ -70,6 +72,7 @@ enum OptionIndex {
     kSoundInfos,
     kSamples,
     kFigures,
+    kFigurePages,
     kOptionCount
 };
 
@@ -93,6 +96,7 @@ constexpr NumericOption kNumericOptions[kOptionCount] = {
     {"--sound-infos", 0, kMaxCount},
     {"--samples", 0, kMaxCount},
     {"--figures", 0, 64},
+    {"--figure-pages", 0, 1},
 };
 
 using OptionValues = std::optional<int64_t>[kOptionCount];
@@ -112,6 +116,7 @@ void ApplyOptions(const OptionValues& values, SetShape& shape) {
         {kSoundInfos, &shape.SoundInfos},
         {kSamples, &shape.Samples},
         {kFigures, &shape.FigureDetail},
+        {kFigurePages, &shape.FigurePages},
     };
     for (const auto& [index, field] : fields) {
         if (values[index]) *field = static_cast<int32_t>(*values[index]);
