@@ -241,9 +241,13 @@ Box AnimationBox(const PreviewModel& model, const WorkAnimation& w) {
     Box box;
     const int32_t keyframes = std::max(1, std::min(KeyframesHeld(w), KeyframesNeeded(w.Animation)));
     const int32_t rate = FrameRateOf(w.Animation);
-    for (int32_t k = 0; k < keyframes; ++k) {
-        const Pose pose =
-            PoseAtKeyframe(model, w, k, std::min(k * rate, FrameCount(w.Animation) - 1));
+    const int32_t posed = std::min(keyframes, kFramingKeyframes);
+    for (int32_t n = 0; n < posed; ++n) {
+        const int32_t k =
+            posed == 1 ? 0 : static_cast<int32_t>(int64_t{n} * (keyframes - 1) / (posed - 1));
+        const Pose pose = PoseAtKeyframe(model, w, k,
+                                         static_cast<int32_t>(std::min<int64_t>(
+                                             int64_t{k} * rate, FrameCount(w.Animation) - 1)));
         for (size_t i = 0; i < local.size(); ++i) {
             const Box& l = local[i];
             if (l.Empty) continue;

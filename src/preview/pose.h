@@ -69,6 +69,8 @@ std::vector<Matrix34> PoseMeshes(const PreviewModel& model, const std::array<dou
 
 // The box of the posed vertices of every mesh.
 Box PosedBox(const PreviewModel& model, const Pose& pose);
-// The union of the posed boxes of every keyframe of w: frames the whole animation so that the
-// camera does not move while it plays.
+// The union of the posed boxes of the keyframes of w: frames the whole animation so that the
+// camera does not move while it plays. At most kFramingKeyframes keyframes are posed, spread
+// evenly from the first to the last, so a set claiming tens of thousands costs no more.
+constexpr int32_t kFramingKeyframes = 128;
 Box AnimationBox(const PreviewModel& model, const WorkAnimation& w);

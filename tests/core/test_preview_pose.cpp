@@ -247,3 +247,20 @@ TEST(PreviewPose, AnimationBoxHoldsEveryKeyframesPose) {
         EXPECT_GE(all.MaxZ, b.MaxZ);
     }
 }
+
+// An animation of very many keyframes (as a hostile set may claim) is framed from a spread of
+// them that always takes in the first and the last.
+TEST(PreviewPose, AnimationBoxOfManyKeyframesTakesInTheFirstAndTheLast) {
+    constexpr int32_t kKeyframes = 1000;
+    std::vector<std::vector<int16_t>> slots;
+    for (int32_t k = 0; k < kKeyframes; ++k)
+        slots.push_back(
+            {0, 0, 0, 0, 0, 0, static_cast<int16_t>(k * 3), 0, static_cast<int16_t>(-k)});
+    const WorkAnimation w = KeyframedAnimation(kKeyframes, 1, 11, slots);
+    const Box box = AnimationBox(PointModel(1, {}), w);
+    ASSERT_FALSE(box.Empty);
+    EXPECT_DOUBLE_EQ(box.MinX, 0);
+    EXPECT_DOUBLE_EQ(box.MaxX, 3 * (kKeyframes - 1));
+    EXPECT_DOUBLE_EQ(box.MinZ, -(kKeyframes - 1));
+    EXPECT_DOUBLE_EQ(box.MaxZ, 0);
+}
