@@ -77,8 +77,8 @@ Mesh MeshOf(const WadObjectSet& set, const WadMoveable& owner, size_t i) {
     return m;
 }
 
-std::vector<SkeletonLink> LinksOf(const WadObjectSet& set, const WadMoveable& mv) {
-    std::vector<SkeletonLink> links(mv.NumMeshes() > 0 ? mv.NumMeshes() - 1u : 0u);
+std::vector<SkeletonLink> LinksOf(const WadObjectSet& set, const WadMoveable& mv, size_t meshes) {
+    std::vector<SkeletonLink> links(meshes > 0 ? meshes - 1u : 0u);
     const uint64_t first = mv.LinksIndex();
     for (size_t i = 0; i < links.size(); ++i) {
         const uint64_t at = first + uint64_t{4} * i;
@@ -159,9 +159,14 @@ PreviewModel DecodeModel(const WadObjectSet& set, int32_t m) {
             model.MeshSource = skin;
     }
     const WadMoveable& source = set.Moveables[static_cast<size_t>(model.MeshSource)];
-    model.Meshes.reserve(mv.NumMeshes());
-    for (size_t i = 0; i < mv.NumMeshes(); ++i) model.Meshes.push_back(MeshOf(set, source, i));
-    model.Links = LinksOf(set, mv);
+    // Meshes past the set's mesh pointers could only be empty: leaving them out keeps the work
+    // of every pose in proportion to the file, whatever NumMeshes claims.
+    const size_t first = source.MeshIndex();
+    const size_t pointed = first < set.MeshPointers.size() ? set.MeshPointers.size() - first : 0;
+    const size_t meshes = std::min<size_t>(mv.NumMeshes(), pointed);
+    model.Meshes.reserve(meshes);
+    for (size_t i = 0; i < meshes; ++i) model.Meshes.push_back(MeshOf(set, source, i));
+    model.Links = LinksOf(set, mv, meshes);
     return model;
 }
 

@@ -53,9 +53,9 @@ struct PreviewModel {
 bool DecodeMesh(ByteSpan meshData, int64_t offset, Mesh& out);
 
 // Decodes moveable m of set (an index in Moveables). LARA (object 0) takes the meshes of
-// LARA_SKIN (object 8) of the same set, mesh for mesh, when the set has it with at least
-// as many meshes as hers. An m outside the
-// set gives an empty model.
+// LARA_SKIN (object 8) of the same set, mesh for mesh, when the set has it with at least as
+// many meshes as hers. Meshes past the set's mesh pointers are left out. An m outside the set
+// gives an empty model.
 PreviewModel DecodeModel(const WadObjectSet& set, int32_t m);
 
 constexpr int32_t kTexturePageSize = 256;

@@ -104,8 +104,9 @@ TEST(PreviewModel, BadIndexesGiveEmptyPartsNotACrash) {
     };
     const std::vector<Case> cases = {
         {"intact", [](WadObjectSet&) {}, 15, 14},
+        // Only the meshes that have pointers are kept, with the links between them.
         {"mesh index past the pointers", [](WadObjectSet& w) { w.Moveables[0].SetMeshIndex(10); },
-         5, 14},
+         5, 4},
         {"negative pointer", [](WadObjectSet& w) { w.MeshPointers[3] = -8; }, 14, 14},
         {"pointer past the data", [](WadObjectSet& w) { w.MeshPointers[3] = 1 << 30; }, 14, 14},
         {"links index past the links",
@@ -127,6 +128,10 @@ TEST(PreviewModel, BadIndexesGiveEmptyPartsNotACrash) {
         EXPECT_EQ(model.Links.size() + 1, model.Meshes.size()) << c.Name;
     }
     for (const int32_t m : {-1, 2, 1 << 30}) EXPECT_TRUE(DecodeModel(good, m).Meshes.empty()) << m;
+    // A moveable claiming 65,535 meshes costs no more than the pointers the set holds.
+    WadObjectSet many = good;
+    many.Moveables[0].SetNumMeshes(65535);
+    EXPECT_EQ(DecodeModel(many, 0).Meshes.size(), good.MeshPointers.size());
 }
 
 TEST(PreviewModel, TexturePagesAndSamples) {
