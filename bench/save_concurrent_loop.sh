@@ -14,17 +14,7 @@ size=()
 ((min_bytes > 0)) && size=(--min-bytes "$min_bytes")
 "$gen" --seed 1 "${size[@]}" "$work/a.was" >/dev/null
 "$gen" --seed 2 "${size[@]}" "$work/b.was" >/dev/null
-exts=(was swd sam sfx wad)
 
-which_set() {
-    local s
-    for s in a b; do
-        local same=1 e
-        for e in "${exts[@]}"; do cmp -s "$work/$s.$e" "$work/t.$e" || { same=0; break; }; done
-        ((same)) && { echo "$s"; return; }
-    done
-    echo mixed
-}
 
 whole_a=0 whole_b=0 mixed=0 both_ok=0 refused=0 left=0
 for ((i = 0; i < runs; i++)); do

@@ -18,19 +18,8 @@ delay=${RENAME_DELAY_MS:-20}
 . "$(dirname "$0")/save_loop_setup.sh" save_crash_loop "${1:-build}"
 "$gen" --seed 1 --min-bytes "$min_bytes" "$work/a.was" >/dev/null
 "$gen" --seed 2 --min-bytes "$min_bytes" "$work/b.was" >/dev/null
-exts=(was swd sam sfx wad)
 for e in "${exts[@]}"; do cp "$work/a.$e" "$work/t.$e"; done
 
-# Which whole set the target is: a, b, or mixed.
-which_set() {
-    local s
-    for s in a b; do
-        local same=1 e
-        for e in "${exts[@]}"; do cmp -s "$work/$s.$e" "$work/t.$e" || { same=0; break; }; done
-        ((same)) && { echo "$s"; return; }
-    done
-    echo mixed
-}
 ours() { find "$work" -maxdepth 1 -name 't.*.tessivane-*' ! -name '*.tessivane-lock' | wc -l; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
