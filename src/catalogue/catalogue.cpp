@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kCatalogueFileName = "TR4Objects.dat";
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // A catalogue that does not exist is created empty; false (with reason) when the path can be
 // neither opened nor created. A folder, FIFO or device fails at once, without waiting on it.
 bool OpenOrCreate(const std::string& path, std::string& reason) {

@@ -6,7 +6,16 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+
+// An open file that is closed when it goes out of scope.
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // The steps a save takes; a test hook sees each one before it happens.
 enum class DiskStep { Create, Write, Flush, Rename, Remove, SyncFolder, Lock };

@@ -25,22 +25,18 @@ FileError ErrnoError(const std::string& path, const std::string& action, int num
     return MakeError(path, number, action + ": " + ErrorText(number));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string TempNameFor(const std::string& path) {
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".tessivane-new-%016llx",
-                  static_cast<unsigned long long>(rng()));
-    return path + suffix;
+    return path + ".tessivane-new-" + NewFileToken();
 }
 
 }  // namespace
+
+std::string NewFileToken() {
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(rng()));
+    return text;
+}
 
 bool RunParser(const ByteReader& reader, FileError& err, const std::function<void()>& parse) {
     try {
@@ -113,6 +109,22 @@ bool FileSink::Write(const void* data, size_t size) {
     return !failed_;
 }
 
+int WriteNewFile(const std::string& path, const std::string& model,
+                 const std::function<bool(ByteSink&)>& fill, bool& created) {
+    int number = 0;
+    FilePtr f(CreateNewFile(path, number));
+    created = f != nullptr;
+    if (!f) return number;
+    FileSink sink(f.get());
+    number = InjectedDiskFault(DiskStep::Write, path);
+    if (number == 0 && !fill(sink)) number = sink.Errno() ? sink.Errno() : EIO;
+    if (number == 0) number = FlushFileToDisk(f.get(), path);
+    if (number == 0) CopyOwnerAndMode(f.get(), model);
+    const bool closed = std::fclose(f.release()) == 0;
+    if (number == 0 && !closed) number = errno ? errno : EIO;
+    return number;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteSink&)>& fill,
                          FileError& err) {
     const std::string target = WriteThroughPath(path);
@@ -123,19 +135,12 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteS
         return false;
     }
     const std::string temp = TempNameFor(target);
-    int number = 0;
-    FilePtr f(CreateNewFile(temp, number));
-    if (!f) {
+    bool created = false;
+    int number = WriteNewFile(temp, target, fill, created);
+    if (!created) {
         err = ErrnoError(path, "cannot create a file in its folder", number);
         return false;
     }
-    FileSink sink(f.get());
-    number = InjectedDiskFault(DiskStep::Write, temp);
-    if (number == 0 && !fill(sink)) number = sink.Errno() ? sink.Errno() : EIO;
-    if (number == 0) number = FlushFileToDisk(f.get(), temp);
-    if (number == 0) CopyOwnerAndMode(f.get(), target);
-    const bool closed = std::fclose(f.release()) == 0;
-    if (number == 0 && !closed) number = errno ? errno : EIO;
     if (number == 0) number = RenameReplacing(temp, target);
     if (number != 0) {
         RemoveFile(temp);

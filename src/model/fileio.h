@@ -40,6 +40,16 @@ class FileSink : public ByteSink {
     int errno_ = 0;
 };
 
+// 16 hexadecimal digits, fresh at every call: what ties the files of one write together.
+std::string NewFileToken();
+
+// Creates the new file path (failing when any file of that name exists), fills it, flushes it
+// to disk and gives it the permission bits, owner and group of the file at model as far as
+// this user may; 0 or an error number. created tells whether the file was made, so that a
+// caller can remove it after a failure.
+int WriteNewFile(const std::string& path, const std::string& model,
+                 const std::function<bool(ByteSink&)>& fill, bool& created);
+
 // Writes a file through a temporary file in the same folder, flushed to disk and then renamed
 // over path, so a failed or interrupted write leaves any existing file as it was. A path that
 // is a symbolic link keeps it: the file at its end is replaced, and keeps its mode, owner and

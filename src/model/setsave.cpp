@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 
 #include "model/diskops.h"
@@ -23,20 +22,6 @@ const char kRecordTag[] = "commit-";
 const char kLockTag[] = "lock";
 constexpr size_t kTokenDigits = 16;
 int g_lockWaitMs = 2000;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string NewToken() {
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    char text[kTokenDigits + 1];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(rng()));
-    return text;
-}
 
 std::string Tagged(const std::string& path, const char* tag, const std::string& token) {
     return path + kTagPrefix + tag + token;
@@ -199,16 +184,8 @@ std::string IntactOrMixed(bool whole, const std::string& basePath) {
 bool Stage(MemberPlan& p, const std::string& token,
            const std::function<bool(Member, ByteSink&)>& fill, int& number) {
     p.New = Tagged(p.Real, kNewTag, token);
-    FilePtr f(CreateNewFile(p.New, number));
-    if (!f) return false;
-    p.Staged = true;
-    FileSink sink(f.get());
-    number = InjectedDiskFault(DiskStep::Write, p.New);
-    if (number == 0 && !fill(p.Which, sink)) number = sink.Errno() ? sink.Errno() : EIO;
-    if (number == 0) number = FlushFileToDisk(f.get(), p.New);
-    if (number == 0) CopyOwnerAndMode(f.get(), p.Real);
-    const bool closed = std::fclose(f.release()) == 0;
-    if (number == 0 && !closed) number = errno ? errno : EIO;
+    number = WriteNewFile(
+        p.New, p.Real, [&](ByteSink& sink) { return fill(p.Which, sink); }, p.Staged);
     return number == 0;
 }
 
@@ -331,7 +308,7 @@ bool CommitObjectSet(const std::string& basePath,
     DiskLock lock;
     if (!TakeLock(lock, basePath, err)) return false;
     const std::vector<Leftover> earlier = FindSaveLeftovers(basePath);
-    const std::string token = NewToken();
+    const std::string token = NewFileToken();
     const std::string record = Tagged(plans[0].Link, kRecordTag, token);
     const std::vector<std::string> folders = FoldersOf(plans);
 

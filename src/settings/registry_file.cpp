@@ -86,14 +86,6 @@ std::string LowerText(std::string s) {
     return s;
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 std::string KeyIndexName(uint32_t root, const std::string& path) {
     return std::to_string(root) + '\\' + LowerText(path);
 }
@@ -116,7 +108,7 @@ bool KeyIsThere(const RegFile& file, uint32_t root, const std::string& path) {
     if (path.empty()) return true;
     for (const RegKey& key : file.Keys) {
         if (key.Root != root || key.Path.size() < path.size()) continue;
-        if (EqualIgnoringCase(key.Path.substr(0, path.size()), path) &&
+        if (SameIgnoringCase(key.Path.substr(0, path.size()), path) &&
             (key.Path.size() == path.size() || key.Path[path.size()] == '\\')) {
             return true;
         }
