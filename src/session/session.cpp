@@ -365,13 +365,20 @@ bool SetSession::SaveAs(const std::string& name, SetError& err, std::vector<std:
         return false;
     }
     const std::string path = SaveAsName(name);
-    // The edits are stored into copies, so a failed save leaves the session as it was.
-    ObjectSet saved = set_;
-    WorkingSet work = work_;
-    if (selected_) StoreAnimations(work, saved.WadData, {}, links_);
-    if (!SaveObjectSet(path, saved, err, notes)) return false;
-    set_ = std::move(saved);
-    work_ = std::move(work);
+    // The edits are stored into the set first, so the files hold all of them; a failed save
+    // takes the store back, so the session stays as it was.
+    std::optional<AnimTables> tables;
+    std::optional<WorkingSet> work;
+    if (selected_) {
+        tables = TablesOf(set_.WadData);
+        work = work_;
+        StoreSelected();
+    }
+    if (!SaveObjectSet(path, set_, err, notes)) {
+        if (tables) PutTables(*tables, set_.WadData);
+        if (work) work_ = std::move(*work);
+        return false;
+    }
     MarkSaved();
     return true;
 }
