@@ -856,6 +856,20 @@ void Main_Frm::UndoOrRedo(bool redo) {
     ShowOutcome(outcome);
 }
 
+bool Main_Frm::EditTables(const std::string& text, const TableEdit& edit) {
+    if (session_.StoreRunning()) return false;
+    // The selection stays where it is while the write-back lets events run.
+    EditOutcome outcome;
+    {
+        ObjLst->setEnabled(false);
+        HoldOff hold(*this);
+        outcome = session_.EditTables(text, edit, Progress());
+        ObjLst->setEnabled(true);
+    }
+    ShowOutcome(outcome);
+    return outcome.Done;
+}
+
 void Main_Frm::ShowOutcome(const EditOutcome& outcome) {
     if (outcome.Selected) {
         // The moveable selected on the way is shown without running the click handler again.

@@ -109,6 +109,10 @@ class Main_Frm : public QMainWindow {
     void ShowOutcome(const EditOutcome& outcome);
     void ShowEdit(int32_t position, EditShow how);
     void UndoOrRedo(bool redo);
+    // Runs an edit of the whole animation table (insert, delete, move animations, commands) as
+    // one undo step, the selected moveable's edits stored first, and shows the result. False
+    // when the edit did not apply.
+    bool EditTables(const std::string& text, const TableEdit& edit);
     void UpdateUndoActions();
     // The progress of a write-back: the caption shows it, and events run.
     StoreProgress Progress();
