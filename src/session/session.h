@@ -148,8 +148,7 @@ class SetSession {
     // Stores the selected moveable's edits and writes all five files under name (".was" added
     // when missing) as one. On success the set lives at the new base path and counts as saved;
     // notes receives what the user should hear of the save. On failure err names the member and
-    // the problem, and the open set, the selection and the history stay as they were (the
-    // stored edits are in the set, where the next store would put them anyway).
+    // the problem, and the session stays exactly as it was (the store is taken back).
     bool SaveAs(const std::string& name, SetError& err, std::vector<std::string>* notes = nullptr);
 
     // --- State --------------------------------------------------------------------------------
