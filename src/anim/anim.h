@@ -61,7 +61,6 @@ struct WorkingSet {
     std::vector<int32_t> StoredOrder;
     int32_t NumWorkAnims = 0;
     int32_t CurObject = 0;  // selected moveable + 1; 0 = none
-    bool AnimsLoaded = false;
     bool KeyframesChanged = false;
     std::array<int32_t, kNumSoundSeen> SoundSeen{};
 };
@@ -120,7 +119,7 @@ struct KeyframeWordRange {
 };
 std::vector<KeyframeWordRange> MoveableKeyframeRanges(const WadObjectSet& set, int32_t m);
 
-// Extracts moveable m's animations into ws and scans their commands. Sets AnimsLoaded, CurObject
+// Extracts moveable m's animations into ws and scans their commands. Sets CurObject
 // (m + 1; 0 for an m outside the set), NumWorkAnims and SoundSeen (all -1); AnimOrder and
 // StoredOrder become the identity. Without animations (or a negative count) NumWorkAnims is 0
 // and WorkAnims, AnimOrder, StoredOrder and KeyframesChanged keep what they held. Each
@@ -155,20 +154,14 @@ enum class LinkRule { Stay, Follow };
 
 // Writes the working set back over the selected moveable's records in list order; after an
 // import (KeyframesChanged) appends every animation's words and points its record at them.
-// Reports progress once per stored animation. Leaves CurObject decremented (the moveable index),
-// as the extraction that follows sets it anew; where the working set stays selected (Save As,
-// the command-line tool) use StorePendingAnimations. With LinkRule::Follow every link in the set
-// into the moveable's animations follows the reorder (see FollowLinks).
-void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
-                     LinkRule links = LinkRule::Stay);
-
-// Stores the working set and leaves it consistent with set, so that storing it again (at Save
-// As, or at the next selection) writes the same records and appends nothing twice: after an
-// import, each working animation's KeyframeOffset is set to its new place and
+// Reports progress once per stored animation. With LinkRule::Follow every link in the set into
+// the moveable's animations follows the reorder (see FollowLinks). Leaves the working set
+// consistent with set, so that storing it again writes the same records and appends nothing
+// twice: after an import each working animation's KeyframeOffset is set to its new place and
 // KeyframesChanged is cleared; StoredOrder becomes AnimOrder and the working records hold the
 // links as written. CurObject keeps naming the selected moveable.
-void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
-                            LinkRule links = LinkRule::Stay);
+void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
+                     LinkRule links = LinkRule::Stay);
 
 // Appends w's keyframe words to set.Keyframes as one block and updates NumKeyframeWords;
 // returns the byte offset where they begin (the old word count x 2). Appends only the words w

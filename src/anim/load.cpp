@@ -128,7 +128,6 @@ LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
     const AnimRun run = MoveableAnimRun(set, m);
     const bool known =
         m >= 0 && m < set.NumMoveables && static_cast<size_t>(m) < set.Moveables.size();
-    ws.AnimsLoaded = true;
     ws.CurObject = known ? m + 1 : 0;
     ws.NumWorkAnims = run.Count;
     ws.SoundSeen.fill(-1);

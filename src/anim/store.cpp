@@ -5,11 +5,11 @@
 
 namespace {
 
-// Copies the working animations, in list order, over moveable m's animation records. With
-// adoptOffsets each working record also takes the KeyframeOffset its words were given, so the
-// working set matches the object set afterwards.
+// Copies the working animations, in list order, over moveable m's animation records. Each
+// working record also takes the KeyframeOffset its words were given, so the working set matches
+// the object set afterwards.
 void WriteBack(WorkingSet& ws, WadObjectSet& set, int32_t m, const StoreProgress& progress,
-               bool adoptOffsets, LinkRule links) {
+               LinkRule links) {
     const AnimRun run = MoveableAnimRun(set, m);
     // Before the first progress report: the events it lets run must not see half-mapped links.
     if (links == LinkRule::Follow) FollowLinks(ws, set, run);
@@ -27,7 +27,7 @@ void WriteBack(WorkingSet& ws, WadObjectSet& set, int32_t m, const StoreProgress
         if (append) {
             const int32_t offset = AppendKeyframes(set, *w);
             record.SetKeyframeOffset(offset);
-            if (adoptOffsets) w->Animation.SetKeyframeOffset(offset);
+            w->Animation.SetKeyframeOffset(offset);
         }
         if (progress) progress(ProgressText(i, n));
     }
@@ -49,15 +49,7 @@ int32_t AppendKeyframes(WadObjectSet& set, const WorkAnimation& w) {
 void StoreAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
                      LinkRule links) {
     if (ws.CurObject == 0) return;
-    // CurObject stays decremented; the extraction that follows sets it anew.
-    --ws.CurObject;
-    WriteBack(ws, set, ws.CurObject, progress, false, links);
-}
-
-void StorePendingAnimations(WorkingSet& ws, WadObjectSet& set, const StoreProgress& progress,
-                            LinkRule links) {
-    if (ws.CurObject == 0) return;
-    WriteBack(ws, set, ws.CurObject - 1, progress, true, links);
+    WriteBack(ws, set, ws.CurObject - 1, progress, links);
     // The words now have their place in the set; storing again must not append them twice.
     ws.KeyframesChanged = false;
 }

@@ -51,10 +51,9 @@ void CheckLinks(const WadObjectSet& wad, int32_t m, LinkCheck& seen,
         findings.push_back({kKinds[p.Kind], m, p.Position, MoveableName(wad, m) + ", " + p.Text});
 }
 
-void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
-                   const SoundNameTable& soundNames, int32_t m, LinkCheck& seen,
+void CheckMoveable(const SetSession& session, int32_t m, LinkCheck& seen,
                    std::vector<Finding>& findings) {
-    const WadObjectSet& wad = set.WadData;
+    const WadObjectSet& wad = session.Wad();
     const int32_t count = CountAnimations(wad, m);
     const AnimRun run = MoveableAnimRun(wad, m);
     if (count < 0) {
@@ -67,8 +66,7 @@ void CheckMoveable(const ObjectSet& set, const SampleToInfoTable& sampleToInfo,
                                 " of its " + std::to_string(count) +
                                 " animations lie outside the animation table"});
     }
-    WorkingSet ws;
-    const LoadResult loaded = LoadAnimations(ws, wad, m, sampleToInfo, soundNames);
+    const LoadResult loaded = session.Scan(m);
     CheckKeyframes(wad, m, findings);
     CheckLinks(wad, m, seen, findings);
     const std::string commands = UnknownCommandMessage(loaded.Report);
@@ -152,7 +150,7 @@ int RunCheck(const CommandLine& cl) {
     std::vector<Finding> findings;
     CheckLeftovers(cl, findings);
     Catalogue cat;
-    LoadedSet s;
+    SetSession s;
     try {
         LoadInputs(cl, false, cat, s, /*leftoversAllowed=*/true);
     } catch (const FileFailure&) {
@@ -162,10 +160,9 @@ int RunCheck(const CommandLine& cl) {
     }
 
     LinkCheck seen;  // shared state change and dispatch records are reported once
-    const auto moveables = static_cast<int32_t>(s.Set.WadData.Moveables.size());
-    for (int32_t m = 0; m < moveables; ++m)
-        CheckMoveable(s.Set, s.SampleToInfo, cat.SoundNames, m, seen, findings);
-    CheckMemberNames(s.Set, findings);
+    const auto moveables = static_cast<int32_t>(s.Wad().Moveables.size());
+    for (int32_t m = 0; m < moveables; ++m) CheckMoveable(s, m, seen, findings);
+    CheckMemberNames(s.Set(), findings);
     PrintFindings(cl, findings);
     return kExitOk;
 }

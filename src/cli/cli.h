@@ -14,6 +14,7 @@
 #include "anim/anim.h"
 #include "catalogue/catalogue.h"
 #include "model/objectset.h"
+#include "session/session.h"
 
 enum ExitStatus : int { kExitOk = 0, kExitFile = 1, kExitUsage = 2 };
 
@@ -65,27 +66,22 @@ void SetArgv0(const char* argv0);
 // the one beside the executable. The file must exist: it is never created here.
 void LoadCatalogue(const CommandLine& cl, Catalogue& out);
 
-// A loaded set with the sample table its load filled.
-struct LoadedSet {
-    ObjectSet Set;
-    SampleToInfoTable SampleToInfo{};
-};
-// A set with files left beside it by a save that was cut short is not loaded (FileFailure
+// A set with files left beside it by a save that was cut short is not opened (FileFailure
 // listing them), unless leftoversAllowed.
-void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed = false);
+void LoadSet(const std::string& name, SetSession& session, bool leftoversAllowed = false);
 // The catalogue (always when names are shown, else only when --catalogue names one), then the
-// set named by the first argument.
-void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set,
+// set named by the first argument; the session scans with the catalogue's sound names.
+void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, SetSession& session,
                 bool leftoversAllowed = false);
 
-// Saves the set; what the user should know of a save that succeeded goes to standard error.
-void SaveSet(const std::string& name, ObjectSet& set);
+// Saves the set (the selected moveable's edits included); what the user should know of a save
+// that succeeded goes to standard error.
+void SaveSet(const std::string& name, SetSession& session);
 
 // The set and one of its moveables, selected as in the object list.
 struct Selection {
     Catalogue Names;
-    LoadedSet Loaded;
-    WorkingSet Work;
+    SetSession Session;
     LoadResult Scan;
     int32_t Object = 0;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "anim/edit.h"
 #include "linkfields.h"
 #include "output.h"
 #include "text.h"
@@ -79,9 +78,9 @@ std::optional<int64_t> ParseStateID(const std::string& text) {
 
 int RunObjects(const CommandLine& cl) {
     Catalogue cat;
-    LoadedSet s;
+    SetSession s;
     LoadInputs(cl, true, cat, s);
-    const WadObjectSet& wad = s.Set.WadData;
+    const WadObjectSet& wad = s.Wad();
     std::vector<Record> records;
     for (size_t i = 0; i < wad.Moveables.size(); ++i) {
         const auto m = static_cast<int32_t>(i);
@@ -100,12 +99,13 @@ int RunAnims(const CommandLine& cl) {
     const bool json = cl.Has("json");
     Select(cl, json, s);
     std::vector<Record> records;
-    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
-        const WorkAnimation* w = WorkAnimAt(s.Work, p);
+    const WorkingSet& work = s.Session.Work();
+    for (int32_t p = 0; p < work.NumWorkAnims; ++p) {
+        const WorkAnimation* w = WorkAnimAt(work, p);
         if (w == nullptr) break;
         const WadAnimation& a = w->Animation;
         Record record{NumberField("position", p, false),
-                      TextField("text", AnimListLine(s.Work, p)),
+                      TextField("text", AnimListLine(work, p)),
                       NumberField("stateID", a.StateID(), false),
                       NumberField("frameStart", a.FrameStart()),
                       NumberField("frameEnd", a.FrameEnd()),
@@ -114,7 +114,7 @@ int RunAnims(const CommandLine& cl) {
         if (json) {
             // Freshly selected, the list shows the stored order: either rule gives the same.
             const std::optional<AnimationDetails> details =
-                DescribeAnimation(s.Work, s.Loaded.Set.WadData, p, LinkRule::Stay, s.Names);
+                DescribeAnimation(work, s.Session.Wad(), p, LinkRule::Stay, s.Names);
             if (details) {
                 const std::vector<Field> links = LinkFields(*details);
                 record.insert(record.end(), links.begin(), links.end());
@@ -172,38 +172,37 @@ int RunEdit(const CommandLine& cl) {
 
     Selection s;
     Select(cl, false, s);
-    if (orderText) CheckPermutation(order, s.Work);
-    for (Edit& e : edits) e.At = PositionArgument("POS", e.Position, s.Work);
+    if (orderText) CheckPermutation(order, s.Session.Work());
+    for (Edit& e : edits) e.At = PositionArgument("POS", e.Position, s.Session.Work());
 
-    for (size_t p = 0; p < order.size(); ++p) s.Work.AnimOrder[p] = static_cast<int32_t>(order[p]);
+    if (orderText) s.Session.Reorder(std::vector<int32_t>(order.begin(), order.end()));
     for (const Edit& e : edits) {
         if (!e.Import) {
-            SetStateIDAt(s.Work, e.At, static_cast<int16_t>(*ParseStateID(e.Value)));
+            s.Session.SetStateID(e.At, static_cast<int16_t>(*ParseStateID(e.Value)));
             continue;
         }
         FileError err;
-        if (!ImportAnimation(s.Work, e.At, e.Value, err)) throw FailureFrom(err, e.Value);
+        if (!s.Session.ImportFile(e.At, e.Value, err).Done) throw FailureFrom(err, e.Value);
     }
-    StorePendingAnimations(
-        s.Work, s.Loaded.Set.WadData, [](const std::string&) {}, links);
-    SaveSet(*out, s.Loaded.Set);
+    s.Session.SetLinkRule(links);
+    SaveSet(*out, s.Session);
     return kExitOk;
 }
 
 int RunExport(const CommandLine& cl) {
     Selection s;
     Select(cl, false, s);
-    const int32_t p = PositionArgument("POS", cl.Positionals[2], s.Work);
+    const int32_t p = PositionArgument("POS", cl.Positionals[2], s.Session.Work());
     const std::string& path = cl.Positionals[3];
     FileError err;
-    if (!ExportAnimation(s.Work, p, path, err)) throw FailureFrom(err, path);
+    if (!s.Session.Export(p, path, err)) throw FailureFrom(err, path);
     return kExitOk;
 }
 
 int RunCopy(const CommandLine& cl) {
     Catalogue cat;
-    LoadedSet s;
+    SetSession s;
     LoadInputs(cl, false, cat, s);
-    SaveSet(cl.Positionals[1], s.Set);
+    SaveSet(cl.Positionals[1], s);
     return kExitOk;
 }

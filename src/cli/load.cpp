@@ -76,17 +76,18 @@ void LoadCatalogue(const CommandLine& cl, Catalogue& out) {
                                 (detail.empty() ? "" : " (" + OneLine(detail) + ")"));
 }
 
-void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSet& set,
+void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, SetSession& session,
                 bool leftoversAllowed) {
     if (showsNames || cl.Has("catalogue")) LoadCatalogue(cl, cat);
-    LoadSet(cl.Positionals[0], set, leftoversAllowed);
+    session.UseSoundNames(cat.SoundNames);
+    LoadSet(cl.Positionals[0], session, leftoversAllowed);
 }
 
-void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed) {
+void LoadSet(const std::string& name, SetSession& session, bool leftoversAllowed) {
     // A save that was cut short may have left a mix of old and new members: say so before
     // anything is read from them.
     const std::vector<Leftover> leftovers =
-        leftoversAllowed ? std::vector<Leftover>() : FindSaveLeftovers(BasePathFromName(name));
+        leftoversAllowed ? std::vector<Leftover>() : SetSession::LeftoversOf(name);
     if (!leftovers.empty()) {
         std::string text = "a save of this set was cut short and left files beside it:";
         for (const std::string& line : DescribeSaveLeftovers(leftovers, name))
@@ -94,14 +95,14 @@ void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed) {
         throw FileFailure(name, text);
     }
     SetError err;
-    if (!LoadObjectSet(name, out.Set, out.SampleToInfo, err)) throw SetFailure(err, name);
+    if (!session.Open(name, err)) throw SetFailure(err, name);
 }
 
-void SaveSet(const std::string& name, ObjectSet& set) {
+void SaveSet(const std::string& name, SetSession& session) {
     const std::string chosen = SaveAsName(name);
     SetError err;
     std::vector<std::string> notes;
-    if (!SaveObjectSet(chosen, set, err, &notes)) throw SetFailure(err, chosen);
+    if (!session.SaveAs(chosen, err, &notes)) throw SetFailure(err, chosen);
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
 }
 
@@ -142,8 +143,7 @@ int32_t PositionArgument(const std::string& what, const std::string& text, const
 }
 
 void Select(const CommandLine& cl, bool showsNames, Selection& s) {
-    LoadInputs(cl, showsNames, s.Names, s.Loaded);
-    s.Object = ObjectArgument(cl.Positionals[1], s.Loaded.Set.WadData);
-    s.Scan = LoadAnimations(s.Work, s.Loaded.Set.WadData, s.Object, s.Loaded.SampleToInfo,
-                            s.Names.SoundNames);
+    LoadInputs(cl, showsNames, s.Names, s.Session);
+    s.Object = ObjectArgument(cl.Positionals[1], s.Session.Wad());
+    s.Scan = s.Session.Select(s.Object);
 }

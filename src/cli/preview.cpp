@@ -26,8 +26,8 @@ struct Frame {
 
 void SelectFrame(const CommandLine& cl, Frame& f) {
     Select(cl, false, f.Sel);
-    const int32_t p = PositionArgument("POS", cl.Positionals[2], f.Sel.Work);
-    f.Anim = WorkAnimAt(f.Sel.Work, p);
+    const int32_t p = PositionArgument("POS", cl.Positionals[2], f.Sel.Session.Work());
+    f.Anim = WorkAnimAt(f.Sel.Session.Work(), p);
     const int32_t frames = FrameCount(f.Anim->Animation);
     if (const std::optional<std::string> text = cl.Value("frame")) {
         const std::optional<int64_t> v = ParseWholeNumber(*text, 0, frames - 1);
@@ -36,7 +36,7 @@ void SelectFrame(const CommandLine& cl, Frame& f) {
                              std::to_string(frames - 1) + "), not \"" + *text + "\"");
         f.Number = static_cast<int32_t>(*v);
     }
-    f.Model = DecodeModel(f.Sel.Loaded.Set.WadData, f.Sel.Object);
+    f.Model = DecodeModel(f.Sel.Session.Wad(), f.Sel.Object);
 }
 
 // A number with at most four decimals and no trailing zeros; valid JSON.
@@ -129,7 +129,7 @@ int RunRender(const CommandLine& cl) {
 #else
     Frame f;
     SelectFrame(cl, f);
-    const PreviewTextures textures = DecodeTextures(f.Sel.Loaded.Set.WadData);
+    const PreviewTextures textures = DecodeTextures(f.Sel.Session.Wad());
     Image image;
     image.Resize(width, height);
     RenderPose(image, f.Model, textures, PoseAt(f.Model, *f.Anim, f.Number),

@@ -9,6 +9,8 @@
 #include <set>
 
 #include "model/diskops.h"
+#include "model/messages.h"
+#include "model/messages.h"
 #include "model/pathtext.h"
 
 namespace fs = std::filesystem;
@@ -177,8 +179,8 @@ bool Undo(std::vector<MemberPlan>& plans, const std::string& record, bool record
 std::string IntactOrMixed(bool whole, const std::string& basePath) {
     return whole ? "; the old set is intact"
                  : "; putting the old set back failed too, so the set may be a mix of old and "
-                   "new members: run \"tessivane-cli recover " +
-                       MemberPath(basePath, Member::Was) + "\"";
+                   "new members: run " +
+                       RecoverCommandText(MemberPath(basePath, Member::Was));
 }
 
 bool Stage(MemberPlan& p, const std::string& token,
@@ -286,11 +288,12 @@ std::vector<std::string> DescribeSaveLeftovers(const std::vector<Leftover>& left
         }
     }
     if (!recorded.empty()) {
-        lines.push_back("To finish that save (the whole new set), run \"tessivane-cli recover " +
-                        setName + "\"; to put the whole old set back, add --old.");
+        lines.push_back("To finish that save (the whole new set), run " +
+                        RecoverCommandText(setName) +
+                        "; to put the whole old set back, add --old.");
     } else if (!leftovers.empty()) {
-        lines.push_back("These files are no longer needed: \"tessivane-cli recover " + setName +
-                        "\" removes them, and so does the next save of this set.");
+        lines.push_back("These files are no longer needed: " + RecoverCommandText(setName) +
+                        " removes them, and so does the next save of this set.");
     }
     return lines;
 }
@@ -372,7 +375,8 @@ bool RecoverSet(const std::string& basePath, bool toOld, std::vector<std::string
     if (tokens.size() > 1) {
         err = MakeSetError(Member::Was, MemberPath(basePath, Member::Was), EINVAL,
                            "several saves stopped while replacing members; put the set right by "
-                           "hand from the files listed by \"tessivane-cli check\"");
+                           "hand from the files listed by " +
+                               CheckCommandText());
         return false;
     }
     const std::string token = tokens.empty() ? std::string() : *tokens.begin();

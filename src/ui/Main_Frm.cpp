@@ -18,19 +18,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "anim/edit.h"
 #include "anim/links.h"
-#include "model/setsave.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
 #include "ui/AppIcon.h"
@@ -186,10 +186,7 @@ class Main_Frm::HoldOff {
 };
 
 Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
-    : QMainWindow(parent),
-      services_(services),
-      store_(OpenPlatformRegistryStore()),
-      undo_(new QUndoStack(this)) {
+    : QMainWindow(parent), services_(services), store_(OpenPlatformRegistryStore()) {
     setObjectName(QLatin1String("Main_Frm"));
     setWindowIcon(AppIcon());
     // The controls are laid out for a small 8-point face; a slightly narrowed one keeps the
@@ -209,14 +206,12 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     CreateStatusBar();
     CreateDetailsArea();
     CreatePreviewArea();
-    connect(undo_, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
+    session_.UseSoundNames(catalogue_.SoundNames);
+    UpdateUndoActions();
     UpdateCaption();
 }
 
-// The commands refer to the window; they go before it does.
-Main_Frm::~Main_Frm() {
-    undo_->clear();
-}
+Main_Frm::~Main_Frm() = default;
 
 void Main_Frm::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QLatin1String("&File"));
@@ -244,10 +239,10 @@ void Main_Frm::CreateMenus() {
 
     QMenu* edit = menuBar()->addMenu(QLatin1String("&Edit"));
     edit->setObjectName(QLatin1String("Mnu_Edit"));
-    Mnu_Edit_Undo = shortcuts(undo_->createUndoAction(this, QLatin1String("&Undo")),
-                              "Mnu_Edit_Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    Mnu_Edit_Undo = shortcuts(new QAction(QLatin1String("&Undo"), this), "Mnu_Edit_Undo",
+                              {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     Mnu_Edit_Redo = shortcuts(
-        undo_->createRedoAction(this, QLatin1String("&Redo")), "Mnu_Edit_Redo",
+        new QAction(QLatin1String("&Redo"), this), "Mnu_Edit_Redo",
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(Mnu_Edit_Undo);
     edit->addAction(Mnu_Edit_Redo);
@@ -267,6 +262,10 @@ void Main_Frm::CreateMenus() {
     connect(Mnu_File_SaveAs, &QAction::triggered, this, [this] { Mnu_File_SaveAs_Click(); });
     connect(Mnu_File_Quit, &QAction::triggered, this, [this] { close(); });
     connect(Mnu_Help_About, &QAction::triggered, this, [this] { Mnu_Help_About_Click(); });
+    connect(Mnu_Edit_Undo, &QAction::triggered, this, [this] { Mnu_Edit_Undo_Click(); });
+    connect(Mnu_Edit_Redo, &QAction::triggered, this, [this] { Mnu_Edit_Redo_Click(); });
+    connect(Mnu_Options_LinksFollow, &QAction::toggled, this,
+            [this] { session_.SetLinkRule(Links()); });
     connect(Mnu_Options_LinksFollow, &QAction::triggered, this,
             [this] { Mnu_Options_LinksFollow_Click(); });
 }
@@ -416,8 +415,6 @@ Registry Main_Frm::Reg() {
 }
 
 bool Main_Frm::Form_Load(const QString& setPath) {
-    work_.AnimsLoaded = true;
-
     Registry registry = Reg();
     settings_ = LoadSettings(registry);
     LoadRecentSets();
@@ -446,18 +443,18 @@ bool Main_Frm::Form_Load(const QString& setPath) {
 QString Main_Frm::ShowFM(bool save) {
     FM.FileName.clear();
     const QString setFolder =
-        set_.BasePath.empty() ? QString() : QFileInfo(SetFileName()).absolutePath();
+        session_.HasSet() ? QFileInfo(SetFileName()).absolutePath() : QString();
     // Open starts where the last set was opened; Save As where the last one was saved, else
     // beside the open set, under its name. A folder that is not there is no start folder.
     FM.InitialFolder = ExistingFolder(save ? settings_.DestWADFolder : settings_.SourceWADFolder);
     if (save && FM.InitialFolder.isEmpty()) FM.InitialFolder = ExistingFolder(LocalPath(setFolder));
     if (FM.InitialFolder.isEmpty()) FM.InitialFolder = QDir::homePath();
-    if (save && !set_.BasePath.empty()) FM.FileName = QFileInfo(SetFileName()).fileName();
+    if (save && session_.HasSet()) FM.FileName = QFileInfo(SetFileName()).fileName();
     return save ? services_.SaveFileDialog(FM) : services_.OpenFileDialog(FM);
 }
 
 bool Main_Frm::HasUnsavedEdits() const {
-    return !undo_->isClean();
+    return session_.HasUnsavedEdits();
 }
 
 bool Main_Frm::SaveOrDiscardEdits(const QString& before) {
@@ -480,7 +477,7 @@ void Main_Frm::Mnu_File_Open_Click() {
 }
 
 bool Main_Frm::OpenSetFile(const QString& path) {
-    if (!work_.AnimsLoaded) return false;  // a write-back is under way
+    if (session_.StoreRunning()) return false;
     if (!IsSetFile(path)) {
         ShowMessage(path + QLatin1String(" is not a file of an object set: the set is opened "
                                          "through its .was, .swd, .sam, .sfx or .wad file."));
@@ -493,31 +490,31 @@ bool Main_Frm::OpenSetFile(const QString& path) {
 bool Main_Frm::OpenSet(const QString& name) {
     if (!AcceptSaveLeftovers(name)) return false;
     SetError err;
-    if (!LoadObjectSet(LocalPath(name), set_, sampleToInfo_, err)) {
+    if (!session_.Open(LocalPath(name), err)) {
         ShowMessage(OpenErrorMessage(err));
         return false;
     }
-    ++setLoads_;
     FillObjLst();
     // A new set has nothing selected: the previous set's working set goes with its lists.
     ForgetWorkingSet();
     StateID->setText(QLatin1String("0"));
     AniID->setText(QLatin1String("0"));
-    undo_->clear();
+    UpdateUndoActions();
     RememberFolder("SourceWADFolder", settings_.SourceWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
     statusBar()->showMessage(
-        Counted(static_cast<qsizetype>(set_.WadData.Moveables.size()), "moveable", "moveables") +
+        Counted(static_cast<qsizetype>(session_.Wad().Moveables.size()), "moveable", "moveables") +
         QLatin1String(", ") +
-        Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation", "animations"));
+        Counted(static_cast<qsizetype>(session_.Wad().Animations.size()), "animation",
+                "animations"));
     ShowSelectedAnimation();
     return true;
 }
 
 bool Main_Frm::AcceptSaveLeftovers(const QString& name) {
     const std::string path = LocalPath(name);
-    const std::vector<Leftover> leftovers = FindSaveLeftovers(BasePathFromName(path));
+    const std::vector<Leftover> leftovers = SetSession::LeftoversOf(path);
     if (leftovers.empty()) return true;
     QString text = QLatin1String("A save of this set was cut short and left files beside it:\n");
     for (const std::string& line : DescribeSaveLeftovers(leftovers, path))
@@ -528,9 +525,7 @@ bool Main_Frm::AcceptSaveLeftovers(const QString& name) {
 }
 
 void Main_Frm::ForgetWorkingSet() {
-    work_.AnimsLoaded = true;
-    work_.CurObject = 0;
-    work_.NumWorkAnims = 0;
+    session_.Deselect();
     SndLst->clear();
     AniLst->clear();
     StateID->setEnabled(false);
@@ -539,11 +534,12 @@ void Main_Frm::ForgetWorkingSet() {
 void Main_Frm::FillObjLst() {
     ObjLst->clear();
     QStringList lines;
-    const auto count = std::min<size_t>(
-        set_.WadData.Moveables.size(), static_cast<size_t>(std::max(set_.WadData.NumMoveables, 0)));
+    const WadObjectSet& wad = session_.Wad();
+    const auto count =
+        std::min<size_t>(wad.Moveables.size(), static_cast<size_t>(std::max(wad.NumMoveables, 0)));
     for (size_t m = 0; m < count; ++m) {
         // DisplayName gives the empty text for an ID outside the catalogue.
-        lines << FromWindows1252(catalogue_.DisplayName(set_.WadData.Moveables[m].ObjectID()));
+        lines << FromWindows1252(catalogue_.DisplayName(wad.Moveables[m].ObjectID()));
     }
     ObjLst->addItems(lines);
     ObjLst->scrollToTop();
@@ -553,12 +549,10 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     const QString chosen = ShowFM(true);
     if (chosen.isEmpty()) return false;
     const std::string path = SaveAsName(LocalPath(chosen));
-    // The selected moveable's edits go into the set first, so the files hold all of them.
-    StorePendingAnimations(
-        work_, set_.WadData, [](const std::string&) {}, Links());
+    // The files hold the selected moveable's edits too.
     SetError err;
     std::vector<std::string> notes;
-    if (!SaveObjectSet(path, set_, err, &notes)) {
+    if (!session_.SaveAs(path, err, &notes)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
                     QLatin1String(".\n") + FileProblem(err.Error));
         return false;
@@ -569,7 +563,7 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
         for (const std::string& note : notes) text += QLatin1String("\n") + LocalText(note);
         ShowMessage(text);
     }
-    undo_->setClean();
+    UpdateUndoActions();
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
@@ -605,7 +599,7 @@ void Main_Frm::TB_ButtonClick(TBButton button) {
 
 void Main_Frm::closeEvent(QCloseEvent* event) {
     // Not while a write-back lets events run; nor before the user has settled unsaved edits.
-    if (!work_.AnimsLoaded || !SaveOrDiscardEdits(QLatin1String("closing"))) {
+    if (session_.StoreRunning() || !SaveOrDiscardEdits(QLatin1String("closing"))) {
         event->ignore();
         return;
     }
@@ -613,14 +607,14 @@ void Main_Frm::closeEvent(QCloseEvent* event) {
 }
 
 void Main_Frm::dragEnterEvent(QDragEnterEvent* event) {
-    if (work_.AnimsLoaded && !DroppedSetFile(event->mimeData()).isEmpty()) {
+    if (!session_.StoreRunning() && !DroppedSetFile(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
 void Main_Frm::dropEvent(QDropEvent* event) {
     const QString path = DroppedSetFile(event->mimeData());
-    if (!work_.AnimsLoaded || path.isEmpty()) return;
+    if (session_.StoreRunning() || path.isEmpty()) return;
     event->acceptProposedAction();
     // Opened once the drop is over, so the question and the messages do not hold up the
     // program the file came from.
@@ -639,8 +633,7 @@ void Main_Frm::UpdateCaption() {
 }
 
 QString Main_Frm::SetFileName() const {
-    if (set_.BasePath.empty()) return QString();
-    return LocalText(set_.BasePath + "was");
+    return session_.HasSet() ? LocalText(session_.WasPath()) : QString();
 }
 
 void Main_Frm::RememberFolder(const char* setting, std::string& value, const QString& file) {
@@ -685,21 +678,19 @@ void Main_Frm::FillRecentMenu() {
     Mnu_File_Recent->menuAction()->setEnabled(!recent_.isEmpty());
 }
 
+StoreProgress Main_Frm::Progress() {
+    return [this](const std::string& caption) {
+        setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+        services_.YieldEvents();
+    };
+}
+
 void Main_Frm::ObjLst_Click() {
-    if (!work_.AnimsLoaded) return;  // a write-back is under way
+    if (session_.StoreRunning()) return;
     if (ObjLst->ListIndex() < 0) return;
-    work_.AnimsLoaded = false;
-    ++lineVisit_;
     {
         HoldOff hold(*this);
-        StoreAnimations(
-            work_, set_.WadData,
-            [this](const std::string& caption) {
-                setWindowTitle(
-                    QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
-                services_.YieldEvents();
-            },
-            Links());
+        session_.StoreSelected(Progress());
     }
     // The progress shows only while the write-back runs.
     UpdateCaption();
@@ -711,8 +702,10 @@ void Main_Frm::ObjLst_Click() {
         ShowSelectedAnimation();
         return;
     }
-    const LoadResult loaded =
-        LoadAnimations(work_, set_.WadData, m, sampleToInfo_, catalogue_.SoundNames);
+    ShowSelection(session_.Load(m));
+}
+
+void Main_Frm::ShowSelection(const SelectResult& loaded) {
     SndLst->clear();
     QStringList sounds;
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
@@ -727,8 +720,9 @@ void Main_Frm::FillAniLst() {
     AniLst->clear();
     StateID->setEnabled(false);
     QStringList lines;
-    for (int32_t i = 0; i < work_.NumWorkAnims; ++i) {
-        lines << QString::fromStdString(AnimListLine(work_, i));
+    const WorkingSet& work = session_.Work();
+    for (int32_t i = 0; i < work.NumWorkAnims; ++i) {
+        lines << QString::fromStdString(AnimListLine(work, i));
     }
     AniLst->addItems(lines);
     AniLst->scrollToTop();
@@ -745,9 +739,9 @@ void Main_Frm::ShowScanReport(const ScanReport& report) {
 
 void Main_Frm::AniLst_Click() {
     const int p = AniLst->ListIndex();
-    const WorkAnimation* w = WorkAnimAt(work_, p);
+    const WorkAnimation* w = WorkAnimAt(session_.Work(), p);
     if (!w) return;
-    ++lineVisit_;
+    session_.NewVisit();
     StateID->setEnabled(true);
     StateID->setText(QString::number(w->Animation.StateID()));  // runs StateID_Change
     AniID->setText(QString::number(p));
@@ -765,27 +759,27 @@ void Main_Frm::SelectAniLine(int position) {
 
 void Main_Frm::AniUp_Click() {
     const int p = AniLst->ListIndex();
-    if (!WorkAnimAt(work_, p)) return;
+    if (!WorkAnimAt(session_.Work(), p)) return;
     if (p == 0) {
         services_.Beep();
         return;
     }
-    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p - 1, QLatin1String("Move Up")));
+    ShowOutcome(session_.Swap(p, p - 1, "Move Up"));
 }
 
 void Main_Frm::AniDown_Click() {
     const int p = AniLst->ListIndex();
-    if (!WorkAnimAt(work_, p)) return;
-    if (p == AniLst->count() - 1 || !WorkAnimAt(work_, p + 1)) {
+    if (!WorkAnimAt(session_.Work(), p)) return;
+    if (p == AniLst->count() - 1 || !WorkAnimAt(session_.Work(), p + 1)) {
         services_.Beep();
         return;
     }
-    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p + 1, QLatin1String("Move Down")));
+    ShowOutcome(session_.Swap(p, p + 1, "Move Down"));
 }
 
 void Main_Frm::StateID_Change() {
     const int p = AniLst->ListIndex();
-    const WorkAnimation* w = WorkAnimAt(work_, p);
+    const WorkAnimation* w = WorkAnimAt(session_.Work(), p);
     if (!w) return;
     const std::optional<int16_t> v = StateIDFromText(StateID->text().toStdString());
     if (!v) {
@@ -799,14 +793,14 @@ void Main_Frm::StateID_Change() {
         ShowSelectedAnimation();
         return;
     }
-    undo_->push(new StateIDCommand(*this, work_.CurObject - 1, p, old, *v, lineVisit_));
+    ShowOutcome(session_.SetStateID(p, *v));
 }
 
 void Main_Frm::UpdateID_Click() {
     const std::optional<int32_t> q = PositionFromText(AniID->text().toStdString());
     const int p = AniLst->ListIndex();
-    if (!WorkAnimAt(work_, p)) return;
-    if (!q || *q >= AniLst->count() || !WorkAnimAt(work_, *q)) {
+    if (!WorkAnimAt(session_.Work(), p)) return;
+    if (!q || *q >= AniLst->count() || !WorkAnimAt(session_.Work(), *q)) {
         services_.Beep();
         return;
     }
@@ -817,80 +811,129 @@ void Main_Frm::UpdateID_Click() {
         ShowSelectedAnimation();
         return;
     }
-    undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, *q,
-                                QLatin1String("Move to Position ") + QString::number(*q)));
+    ShowOutcome(session_.Swap(p, *q, "Move to Position " + std::to_string(*q)));
 }
 
 void Main_Frm::UpdateAniLst() {
-    const int lines = std::min(AniLst->count(), work_.NumWorkAnims);
+    const WorkingSet& work = session_.Work();
+    const int lines = std::min(AniLst->count(), work.NumWorkAnims);
     for (int p = 0; p < lines; ++p) {
-        const QString text = QString::fromStdString(AnimListLine(work_, p));
+        const QString text = QString::fromStdString(AnimListLine(work, p));
         QListWidgetItem* item = AniLst->item(p);
         if (item->text() != text) item->setText(text);
     }
 }
 
-WorkingSet* Main_Frm::SelectMoveable(int32_t m) {
-    if (work_.CurObject != m + 1) {
-        if (!work_.AnimsLoaded || m < 0 || m >= ObjLst->count()) return nullptr;
-        // Selected as a click does; clicks while the write-back lets events run must not move
-        // the selection somewhere else.
-        const QPointer<QWidget> focus = QApplication::focusWidget();
-        ObjLst->setEnabled(false);
-        if (ObjLst->ListIndex() == m) {
-            ObjLst_Click();
-        } else {
-            ObjLst->SetListIndex(m);
+void Main_Frm::Mnu_Edit_Undo_Click() {
+    UndoOrRedo(false);
+}
+
+void Main_Frm::Mnu_Edit_Redo_Click() {
+    UndoOrRedo(true);
+}
+
+void Main_Frm::UndoOrRedo(bool redo) {
+    if (session_.StoreRunning()) return;
+    // An edit of another moveable selects it first, storing this one as a click does; clicks
+    // while the write-back lets events run must not move the selection somewhere else.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    std::optional<HoldOff> hold;
+    const StoreProgress shown = Progress();
+    const StoreProgress progress = [this, &hold, &shown](const std::string& caption) {
+        // Before the first events run; an edit of the selected moveable stores nothing.
+        if (!hold) {
+            ObjLst->setEnabled(false);
+            hold.emplace(*this);
         }
+        shown(caption);
+    };
+    const EditOutcome outcome = redo ? session_.Redo(progress) : session_.Undo(progress);
+    if (hold) {
+        hold.reset();
         ObjLst->setEnabled(true);
         if (focus) focus->setFocus();
     }
-    return work_.CurObject == m + 1 ? &work_ : nullptr;
+    ShowOutcome(outcome);
 }
 
-void Main_Frm::ShowEdit(int32_t position, Show how) {
-    if (how == Show::Line || (how == Show::Typing && AniLst->ListIndex() != position)) {
+bool Main_Frm::EditTables(const std::string& text, const TableEdit& edit) {
+    if (session_.StoreRunning()) return false;
+    // The selection stays where it is while the write-back lets events run.
+    EditOutcome outcome;
+    {
+        ObjLst->setEnabled(false);
+        HoldOff hold(*this);
+        outcome = session_.EditTables(text, edit, Progress());
+        ObjLst->setEnabled(true);
+    }
+    ShowOutcome(outcome);
+    return outcome.Done;
+}
+
+void Main_Frm::ShowOutcome(const EditOutcome& outcome) {
+    if (outcome.Selected) {
+        // The moveable selected on the way is shown without running the click handler again.
+        const QSignalBlocker quiet(ObjLst);
+        ObjLst->SetListIndex(session_.Selected().value_or(-1));
+        ShowSelection(*outcome.Selected);
+    }
+    if (outcome.Done) ShowEdit(outcome.Position, outcome.Show);
+    UpdateUndoActions();
+    UpdateCaption();
+}
+
+void Main_Frm::UpdateUndoActions() {
+    const auto update = [](QAction* action, const char* prefix, bool can, const std::string& text) {
+        action->setEnabled(can);
+        action->setText(
+            QLatin1String(prefix) +
+            (text.empty() ? QString() : QLatin1Char(' ') + QString::fromStdString(text)));
+    };
+    update(Mnu_Edit_Undo, "&Undo", session_.CanUndo(), session_.UndoText());
+    update(Mnu_Edit_Redo, "&Redo", session_.CanRedo(), session_.RedoText());
+}
+
+void Main_Frm::ShowEdit(int32_t position, EditShow how) {
+    if (how == EditShow::Line || (how == EditShow::Typing && AniLst->ListIndex() != position)) {
         SelectAniLine(position);  // both boxes follow the line
-    } else if (how == Show::Typing) {
+    } else if (how == EditShow::Typing) {
         // The box keeps what the user typed while it says the stored value; after an undo it
         // shows the value again.
-        const WorkAnimation* w = WorkAnimAt(work_, position);
+        const WorkAnimation* w = WorkAnimAt(session_.Work(), position);
         if (w && StateIDFromText(StateID->text().toStdString()) != w->Animation.StateID()) {
             StateID->setText(QString::number(w->Animation.StateID()));
         }
     }
-    if (how != Show::Nothing) UpdateAniLst();
+    if (how != EditShow::Nothing) UpdateAniLst();
     ShowSelectedAnimation();
 }
 
 void Main_Frm::Export_Click() {
     // The animation is chosen before the dialog: without a selected line there is none.
     const int p = AniLst->ListIndex();
-    if (!WorkAnimAt(work_, p)) return;
+    if (!WorkAnimAt(session_.Work(), p)) return;
     FM2.FileName.clear();
     const QString name = services_.SaveFileDialog(FM2);
     if (name.isEmpty()) return;
     FileError err;
-    if (!ExportAnimation(work_, p, LocalPath(name), err)) {
+    if (!session_.Export(p, LocalPath(name), err)) {
         ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err));
     }
 }
 
 void Main_Frm::Import_Click() {
     const int p = AniLst->ListIndex();
-    const WorkAnimation* w = WorkAnimAt(work_, p);
-    if (!w) return;
+    if (!WorkAnimAt(session_.Work(), p)) return;
     FM2.FileName.clear();
     const QString name = services_.OpenFileDialog(FM2);
     if (name.isEmpty()) return;
     FileError err;
-    WorkAnimation imported;
-    if (!ReadTransferFile(LocalPath(name), imported, err)) {
+    const EditOutcome outcome = session_.ImportFile(p, LocalPath(name), err);
+    if (!outcome.Done) {
         ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
         return;
     }
-    undo_->push(new ImportCommand(*this, work_.CurObject - 1, p, *w, work_.KeyframesChanged,
-                                  std::move(imported)));
+    ShowOutcome(outcome);
 }
 
 void Main_Frm::ShowSelectedAnimation() {
@@ -898,7 +941,8 @@ void Main_Frm::ShowSelectedAnimation() {
     StatusPosition->setText(p < 0 ? QString()
                                   : QLatin1String("position ") + QString::number(p) +
                                         QLatin1String(" of ") + QString::number(AniLst->count()));
-    Details->Show(DescribeAnimation(work_, set_.WadData, AniLst->ListIndex(), Links(), catalogue_));
+    Details->Show(DescribeAnimation(session_.Work(), session_.Wad(), AniLst->ListIndex(), Links(),
+                                    catalogue_));
     ShowPreview();
 }
 
@@ -906,11 +950,12 @@ void Main_Frm::ShowPreview() {
     // Nothing is decoded for an area nobody sees; it catches up when it comes into view.
     previewHeldBack_ = !Preview->isVisible();
     if (previewHeldBack_) return;
-    const int32_t object = work_.CurObject - 1;
+    const WorkingSet& work = session_.Work();
+    const int32_t object = session_.Selected().value_or(-1);
     const int32_t p = std::max(AniLst->ListIndex(), 0);
-    const PreviewKey key{setLoads_, object,
-                         WorkAnimAt(work_, p) ? work_.AnimOrder[static_cast<size_t>(p)] : -1};
-    Preview->Show(AnimationScene(previewModels_, setLoads_, set_.WadData, work_, p),
+    const PreviewKey key{session_.Loads(), object,
+                         WorkAnimAt(work, p) ? work.AnimOrder[static_cast<size_t>(p)] : -1};
+    Preview->Show(AnimationScene(previewModels_, session_.Loads(), session_.Wad(), work, p),
                   key == previewKey_);
     previewKey_ = key;
 }
@@ -934,10 +979,10 @@ void Main_Frm::Mnu_Options_LinksFollow_Click() {
 }
 
 void Main_Frm::GoToLink(int object, int position) {
-    if (object != work_.CurObject - 1) {
+    if (session_.Selected() != object) {
         // Selecting the other moveable stores this one and loads that one, as a click does.
         ObjLst->SetListIndex(object);
-        if (object != work_.CurObject - 1) return;
+        if (session_.Selected() != object) return;
     }
-    if (WorkAnimAt(work_, position)) SelectAniLine(position);
+    if (WorkAnimAt(session_.Work(), position)) SelectAniLine(position);
 }

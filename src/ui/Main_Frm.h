@@ -10,8 +10,8 @@
 #include "anim/anim.h"
 #include "catalogue/catalogue.h"
 #include "model/objectset.h"
+#include "session/session.h"
 #include "settings/settings.h"
-#include "ui/EditCommands.h"
 #include "ui/PlatformServices.h"
 #include "ui/PreviewScenes.h"
 
@@ -26,7 +26,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolBar;
-class QUndoStack;
 
 // The program's title: the first caption and the title of its own message boxes.
 extern const char* const kAppTitle;
@@ -37,7 +36,7 @@ struct TBButton {
     int Image = 0;
 };
 
-class Main_Frm : public QMainWindow, private EditHost {
+class Main_Frm : public QMainWindow {
     Q_OBJECT
   public:
     explicit Main_Frm(PlatformServices& services, QWidget* parent = nullptr);
@@ -64,17 +63,20 @@ class Main_Frm : public QMainWindow, private EditHost {
     void Export_Click();
     void Import_Click();
     void Mnu_Options_LinksFollow_Click();
+    void Mnu_Edit_Undo_Click();
+    void Mnu_Edit_Redo_Click();
 
     // Opens the set that path (any of its five files) belongs to, as Open Recent, a dropped file
     // and the command line do: after the question about unsaved edits, without a dialog.
     bool OpenSetFile(const QString& path);
 
     // The program's state, read by tests.
-    const ObjectSet& objectSet() const { return set_; }
-    const SampleToInfoTable& sampleToInfo() const { return sampleToInfo_; }
+    const SetSession& session() const { return session_; }
+    const ObjectSet& objectSet() const { return session_.Set(); }
+    const SampleToInfoTable& sampleToInfo() const { return session_.SampleToInfo(); }
     const Catalogue& catalogue() const { return catalogue_; }
     const Settings& settings() const { return settings_; }
-    const WorkingSet& workingSet() const { return work_; }
+    const WorkingSet& workingSet() const { return session_.Work(); }
     // The sets of Open Recent, the latest first.
     const QStringList& recentSets() const { return recent_; }
     // An edit not yet saved: in the working set, or stored into the set since the last Open or
@@ -101,6 +103,19 @@ class Main_Frm : public QMainWindow, private EditHost {
     // saved them or chose to discard them, or there were none.
     bool SaveOrDiscardEdits(const QString& before);
     void ForgetWorkingSet();
+    // Shows a moveable just selected: its sounds, its animation list and the scan's boxes.
+    void ShowSelection(const SelectResult& loaded);
+    // Shows what an edit, an undo or a redo did: the moveable it selected first, then the edit.
+    void ShowOutcome(const EditOutcome& outcome);
+    void ShowEdit(int32_t position, EditShow how);
+    void UndoOrRedo(bool redo);
+    // Runs an edit of the whole animation table (insert, delete, move animations, commands) as
+    // one undo step, the selected moveable's edits stored first, and shows the result. False
+    // when the edit did not apply.
+    bool EditTables(const std::string& text, const TableEdit& edit);
+    void UpdateUndoActions();
+    // The progress of a write-back: the caption shows it, and events run.
+    StoreProgress Progress();
     void FillObjLst();
     void FillAniLst();
     void ShowScanReport(const ScanReport& report);
@@ -131,10 +146,6 @@ class Main_Frm : public QMainWindow, private EditHost {
     void ShowLinksOption();
     // Selects the animation a link of the details area leads to, in another moveable too.
     void GoToLink(int object, int position);
-
-    // EditHost: what the undo commands need.
-    WorkingSet* SelectMoveable(int32_t m) override;
-    void ShowEdit(int32_t position, Show how) override;
 
     PlatformServices& services_;
 
@@ -175,15 +186,10 @@ class Main_Frm : public QMainWindow, private EditHost {
     FileDialog FM2;
 
     std::unique_ptr<RegistryStore> store_;
-    ObjectSet set_;
-    SampleToInfoTable sampleToInfo_{};
+    SetSession session_;
     Catalogue catalogue_;
     std::string cataloguePath_;
     Settings settings_;
-    WorkingSet work_;
-    QUndoStack* undo_ = nullptr;
-    // Counts the visits to animation lines: a StateID step spans the keystrokes of one visit.
-    int lineVisit_ = 0;
     QStringList recent_;
     // The animation the preview shows: the set's load, the moveable and its working animation,
     // so a reorder or an edit keeps its frame and another animation starts from the first.
@@ -195,7 +201,6 @@ class Main_Frm : public QMainWindow, private EditHost {
             return Load == o.Load && Object == o.Object && Animation == o.Animation;
         }
     };
-    int setLoads_ = 0;
     PreviewKey previewKey_;
     bool previewHeldBack_ = false;
     PreviewModels previewModels_;

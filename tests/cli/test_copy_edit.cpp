@@ -121,7 +121,7 @@ std::string ExpectedWad(const std::string& was, int32_t m, const EditCase& c,
             WorkAnimAt(ws, op.Position)->Animation.SetStateID(static_cast<int16_t>(op.Value));
         }
     }
-    StorePendingAnimations(
+    StoreAnimations(
         ws, s.Set.WadData, [](const std::string&) {}, links);
     MemorySink sink;
     EXPECT_TRUE(WriteWAD(sink, s.Set.WadData));

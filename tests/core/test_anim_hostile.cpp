@@ -92,7 +92,7 @@ TEST(AnimHostileSet, EveryOperationStaysInside) {
             }
             ws.KeyframesChanged = random() % 2 == 0;
             const LinkRule links = random() % 2 == 0 ? LinkRule::Follow : LinkRule::Stay;
-            StorePendingAnimations(ws, set, nullptr, links);
+            StoreAnimations(ws, set, nullptr, links);
             StoreAnimations(ws, set, nullptr, links);
         }
     }

@@ -105,7 +105,7 @@ TEST(FollowLinks, EveryLinkIntoTheRunFollowsAndNothingElseChanges) {
             Load(ws, set, 1);
             ws.AnimOrder = c.Order;
             if (pending) {
-                StorePendingAnimations(ws, set, nullptr, c.Links);
+                StoreAnimations(ws, set, nullptr, c.Links);
             } else {
                 StoreAnimations(ws, set, nullptr, c.Links);
             }
@@ -121,7 +121,7 @@ TEST(FollowLinks, StoringTwiceMapsOnceAndTheWorkingSetHoldsWhatWasWritten) {
         WorkingSet ws;
         Load(ws, set, 1);
         ws.AnimOrder = c.Order;
-        StorePendingAnimations(ws, set, nullptr, c.Links);
+        StoreAnimations(ws, set, nullptr, c.Links);
         const WadObjectSet once = set;
         for (int32_t p = 0; p < kRunCount; ++p) {
             EXPECT_EQ(WorkAnimAt(ws, p)->Animation,
@@ -129,9 +129,9 @@ TEST(FollowLinks, StoringTwiceMapsOnceAndTheWorkingSetHoldsWhatWasWritten) {
                 << c.Name << ", position " << p;
         }
         // Save As again, then the write-back of the next selection, with either rule.
-        StorePendingAnimations(ws, set, nullptr, LinkRule::Follow);
+        StoreAnimations(ws, set, nullptr, LinkRule::Follow);
         EXPECT_EQ(set, once) << c.Name;
-        StorePendingAnimations(ws, set, nullptr, LinkRule::Stay);
+        StoreAnimations(ws, set, nullptr, LinkRule::Stay);
         EXPECT_EQ(set, once) << c.Name;
         StoreAnimations(ws, set, nullptr, LinkRule::Follow);
         EXPECT_EQ(set, once) << c.Name;
@@ -151,10 +151,10 @@ TEST(FollowLinks, ASecondReorderMapsOnlyWhatChangedSinceTheStore) {
         WorkingSet ws;
         Load(ws, set, 1);
         ws.AnimOrder = {1, 2, 3, 0};
-        StorePendingAnimations(ws, set, nullptr, c.First);
+        StoreAnimations(ws, set, nullptr, c.First);
         const WadObjectSet stored = set;
         std::swap(ws.AnimOrder[0], ws.AnimOrder[3]);  // now 0, 2, 3, 1
-        StorePendingAnimations(ws, set, nullptr, LinkRule::Follow);
+        StoreAnimations(ws, set, nullptr, LinkRule::Follow);
 
         // The same second step from a fresh selection of the stored set: the list shows the
         // stored positions 3, 1, 2, 0.
@@ -162,7 +162,7 @@ TEST(FollowLinks, ASecondReorderMapsOnlyWhatChangedSinceTheStore) {
         WorkingSet fresh;
         Load(fresh, direct, 1);
         fresh.AnimOrder = {3, 1, 2, 0};
-        StorePendingAnimations(fresh, direct, nullptr, LinkRule::Follow);
+        StoreAnimations(fresh, direct, nullptr, LinkRule::Follow);
         EXPECT_EQ(set, direct) << c.Name;
     }
 }
@@ -180,7 +180,7 @@ TEST(FollowLinks, AnImportChangesNoLink) {
     ASSERT_TRUE(ImportAnimation(ws, 0, dir.File("a.trl"), err)) << err.Description;
 
     WadObjectSet set = before;
-    StorePendingAnimations(ws, set, nullptr, LinkRule::Follow);
+    StoreAnimations(ws, set, nullptr, LinkRule::Follow);
     // Only the imported record changed (its words moved to the end of Keyframes).
     WadAnimation imported = other.Animation;
     imported.SetKeyframeOffset(set.Animations[kRunFirst].KeyframeOffset());
@@ -266,7 +266,7 @@ TEST(FollowLinks, GeneratedSetsKeepEveryLinkOnItsAnimation) {
             WorkingSet ws;
             Load(ws, set, m);
             std::shuffle(ws.AnimOrder.begin(), ws.AnimOrder.end(), random);
-            StorePendingAnimations(ws, set, nullptr, LinkRule::Follow);
+            StoreAnimations(ws, set, nullptr, LinkRule::Follow);
 
             const auto source = [&](size_t a) {
                 const int64_t p = static_cast<int64_t>(a) - run.First;
@@ -340,9 +340,9 @@ TEST(DescribeAnimation, ALinkIntoTheMoveableShowsItsPositionInTheCurrentList) {
     // What the details show does not change when the set takes the working set.
     WorkingSet followed = ws;
     WadObjectSet followedSet = set;
-    StorePendingAnimations(followed, followedSet, nullptr, LinkRule::Follow);
+    StoreAnimations(followed, followedSet, nullptr, LinkRule::Follow);
     EXPECT_EQ(NextTexts(followed, followedSet, LinkRule::Follow), follow);
-    StorePendingAnimations(ws, set, nullptr, LinkRule::Stay);
+    StoreAnimations(ws, set, nullptr, LinkRule::Stay);
     EXPECT_EQ(NextTexts(ws, set, LinkRule::Stay), stay);
     EXPECT_EQ(NextTexts(ws, set, LinkRule::Follow), stay);  // nothing moved since the store
 }

@@ -124,7 +124,6 @@ TEST(LoadAnimations, CopiesTheMoveablesRecordsInOrder) {
     ws.AnimOrder = {1, 0, 2};
     const LoadResult r = Load(ws, set, 2);
 
-    EXPECT_TRUE(ws.AnimsLoaded);
     EXPECT_EQ(ws.CurObject, 3);
     ASSERT_EQ(ws.NumWorkAnims, 2);
     ASSERT_EQ(ws.WorkAnims.size(), 2u);
@@ -147,7 +146,6 @@ WorkingSet EarlierSelection() {
     ws.AnimOrder = {1, 0};
     ws.NumWorkAnims = 2;
     ws.CurObject = 9;
-    ws.AnimsLoaded = false;
     ws.KeyframesChanged = true;
     ws.SoundSeen.fill(3);
     return ws;
@@ -176,7 +174,6 @@ TEST(LoadAnimations, MoveableWithoutAnimationsKeepsTheOldWorkAnims) {
         WorkingSet ws = EarlierSelection();
         const WorkingSet before = ws;
         const LoadResult r = Load(ws, set, c.Moveable);
-        EXPECT_TRUE(ws.AnimsLoaded) << c.Name;
         EXPECT_EQ(ws.CurObject, c.CurObject) << c.Name;
         EXPECT_EQ(ws.NumWorkAnims, 0) << c.Name;
         for (int32_t seen : ws.SoundSeen) EXPECT_EQ(seen, -1) << c.Name;

@@ -29,13 +29,13 @@ TEST(StoreAnimations, NothingSelectedChangesNothing) {
     const WadObjectSet before = set;
     Captions captions;
     StoreAnimations(ws, set, captions.Callback());
-    StorePendingAnimations(ws, set, captions.Callback());
+    StoreAnimations(ws, set, captions.Callback());
     EXPECT_EQ(set, before);
     EXPECT_EQ(ws.CurObject, 0);
     EXPECT_TRUE(captions.Texts.empty());
 }
 
-TEST(StoreAnimations, MoveableWithoutAnimationsOnlyDecrementsCurObject) {
+TEST(StoreAnimations, MoveableWithoutAnimationsChangesNothing) {
     WadObjectSet set = MakeSet({0, -1}, 3);
     WorkingSet ws;
     Load(ws, set, 0);
@@ -45,7 +45,7 @@ TEST(StoreAnimations, MoveableWithoutAnimationsOnlyDecrementsCurObject) {
     Captions captions;
     StoreAnimations(ws, set, captions.Callback());
     EXPECT_EQ(set, before);
-    EXPECT_EQ(ws.CurObject, 1);
+    EXPECT_EQ(ws.CurObject, 2);
     EXPECT_TRUE(captions.Texts.empty());
 }
 
@@ -59,7 +59,7 @@ TEST(StoreAnimations, WritesBackInListOrderWithOwnOffsets) {
     const WadObjectSet before = set;
     StoreAnimations(ws, set, nullptr);
 
-    EXPECT_EQ(ws.CurObject, 1);  // decremented: the moveable index itself
+    EXPECT_EQ(ws.CurObject, 2);  // still naming the stored moveable
     EXPECT_EQ(set.Animations[0], before.Animations[0]);
     EXPECT_EQ(set.Animations[1], before.Animations[3]);
     WadAnimation changed = before.Animations[1];
@@ -192,11 +192,11 @@ Stored ImportedAndStored() {
     s.Work.WorkAnims[1].KeyframeWordCount = 3;
     s.Work.AnimOrder = {2, 0, 1};
     s.Work.KeyframesChanged = true;
-    StorePendingAnimations(s.Work, s.Set, nullptr);
+    StoreAnimations(s.Work, s.Set, nullptr);
     return s;
 }
 
-TEST(StorePendingAnimations, LeavesTheWorkingSetConsistentWithTheSet) {
+TEST(StoreAnimations, LeavesTheWorkingSetConsistentWithTheSet) {
     const Stored s = ImportedAndStored();
     EXPECT_EQ(s.Work.CurObject, 1);
     EXPECT_FALSE(s.Work.KeyframesChanged);
@@ -209,14 +209,14 @@ TEST(StorePendingAnimations, LeavesTheWorkingSetConsistentWithTheSet) {
     EXPECT_EQ(s.Set.Animations[2].KeyframeOffset(), 220);
 }
 
-TEST(StorePendingAnimations, StoringAgainWritesTheSameAndAppendsNothing) {
+TEST(StoreAnimations, StoringAgainWritesTheSameAndAppendsNothing) {
     Stored s = ImportedAndStored();
     const WadObjectSet once = s.Set;
-    StorePendingAnimations(s.Work, s.Set, nullptr);
-    EXPECT_EQ(s.Set, once);
-    // The next selection's write-back stores the same records too.
+    const WorkingSet work = s.Work;
     StoreAnimations(s.Work, s.Set, nullptr);
     EXPECT_EQ(s.Set, once);
+    EXPECT_EQ(s.Work.WorkAnims, work.WorkAnims);
+    EXPECT_EQ(s.Work.CurObject, work.CurObject);
 
     // Extracting the moveable again finds the imported words at their new place.
     WorkingSet reloaded;
@@ -225,7 +225,7 @@ TEST(StorePendingAnimations, StoringAgainWritesTheSameAndAppendsNothing) {
     EXPECT_EQ(reloaded.WorkAnims[0].Animation.StateID(), 102);
 }
 
-TEST(StorePendingAnimations, EveryMoveableKeepsItsOwnWordsAfterTheMove) {
+TEST(StoreAnimations, EveryMoveableKeepsItsOwnWordsAfterTheMove) {
     WadObjectSet set = MakeSet({0, 2, 4}, 6);
     SetKeyframeRuns(set, {10, 20, 30, 40, 50, 60});
     std::vector<WorkingSet> before(3);
@@ -236,7 +236,7 @@ TEST(StorePendingAnimations, EveryMoveableKeepsItsOwnWordsAfterTheMove) {
     ws.WorkAnims[1].KeyframeWords = {1, 2, 3, 4, 5, 6, 7};
     ws.WorkAnims[1].KeyframeWordCount = 7;
     ws.KeyframesChanged = true;
-    StorePendingAnimations(ws, set, nullptr);
+    StoreAnimations(ws, set, nullptr);
 
     // The moved words end at the end of Keyframes; the moveable before takes its own words
     // and the 70 left behind, never the words of the moveables after it.
@@ -256,40 +256,45 @@ TEST(StorePendingAnimations, EveryMoveableKeepsItsOwnWordsAfterTheMove) {
     EXPECT_EQ(after[2].WorkAnims, before[2].WorkAnims);
 }
 
-TEST(StoreAnimations, StoringWithStoreAnimationsTwiceMovesToTheMoveableBefore) {
-    // The plain write-back leaves CurObject at the moveable index, so a second store writes the
-    // working set over the moveable before; only the pending store may be repeated. Moveable 1
-    // (records 2 and 3) is loaded and its two animations swapped; moveable 0 has records 0, 1.
+TEST(StoreAnimations, StoringTwiceWritesTheSameMoveableAndBytes) {
+    // Moveable 1 (records 2 and 3) is loaded and its two animations swapped; moveable 0 has
+    // records 0 and 1, which no store of moveable 1 may touch. With and without an import, with
+    // the links staying or following: the second store changes nothing.
     struct Case {
         const char* Name;
-        void (*First)(WorkingSet&, WadObjectSet&, const StoreProgress&, LinkRule);
-        void (*Second)(WorkingSet&, WadObjectSet&, const StoreProgress&, LinkRule);
-        int32_t CurObject;       // after both
-        bool MoveableBeforeHit;  // records 0 and 1 overwritten by moveable 1's animations
+        bool Imported;
+        LinkRule Links;
     };
     const std::vector<Case> cases{
-        {"StoreAnimations twice", StoreAnimations, StoreAnimations, 0, true},
-        {"StoreAnimations, then the pending store", StoreAnimations, StorePendingAnimations, 1,
-         true},
-        {"the pending store twice", StorePendingAnimations, StorePendingAnimations, 2, false},
+        {"swap", false, LinkRule::Stay},
+        {"swap, links follow", false, LinkRule::Follow},
+        {"swap and import", true, LinkRule::Stay},
+        {"swap and import, links follow", true, LinkRule::Follow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         WadObjectSet set = MakeSet({0, 2}, 4);
+        SetKeyframeRuns(set, {2, 3, 4, 5});
         WorkingSet ws;
         Load(ws, set, 1);
         ws.AnimOrder = {1, 0};
+        if (c.Imported) {
+            ws.WorkAnims[0].KeyframeWords = {7, 7};
+            ws.WorkAnims[0].KeyframeWordCount = 2;
+            ws.KeyframesChanged = true;
+        }
         const WadObjectSet before = set;
-        c.First(ws, set, nullptr, LinkRule::Stay);
-        c.Second(ws, set, nullptr, LinkRule::Stay);
+        StoreAnimations(ws, set, nullptr, c.Links);
+        const WadObjectSet once = set;
+        StoreAnimations(ws, set, nullptr, c.Links);
 
-        EXPECT_EQ(ws.CurObject, c.CurObject);
-        EXPECT_EQ(set.Animations[2], before.Animations[3]);
-        EXPECT_EQ(set.Animations[3], before.Animations[2]);
-        EXPECT_EQ(set.Animations[0],
-                  c.MoveableBeforeHit ? before.Animations[3] : before.Animations[0]);
-        EXPECT_EQ(set.Animations[1],
-                  c.MoveableBeforeHit ? before.Animations[2] : before.Animations[1]);
+        EXPECT_EQ(set, once);
+        EXPECT_EQ(ws.CurObject, 2);
+        EXPECT_EQ(set.Animations[0], before.Animations[0]);
+        EXPECT_EQ(set.Animations[1], before.Animations[1]);
+        EXPECT_EQ(set.Animations[2].StateID(), before.Animations[3].StateID());
+        EXPECT_EQ(set.Animations[3].StateID(), before.Animations[2].StateID());
+        EXPECT_EQ(set.Keyframes.size(), before.Keyframes.size() + (c.Imported ? 7u : 0u));
     }
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "generator/generator.h"
-#include "ui/FakePlatformServices.h"
+#include "FakePlatformServices.h"
 #include "ui/ListBox.h"
 #include "ui/Main_Frm.h"
 

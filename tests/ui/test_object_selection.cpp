@@ -42,7 +42,7 @@ class TestObjectSelection : public WindowTest {
             QCOMPARE(e.Window->workingSet().CurObject, m + 1);
             QCOMPARE(e.List("AniLst")->count(), std::max(count, 0));
             QCOMPARE(e.List("AniLst")->ListIndex(), -1);
-            QVERIFY(e.Window->workingSet().AnimsLoaded);
+            QVERIFY(!e.Window->session().StoreRunning());
         }
         QVERIFY(e.Fake.Messages.isEmpty());
     }
@@ -81,7 +81,7 @@ class TestObjectSelection : public WindowTest {
         QList<int> clicks = {3, 4, 6};
         QList<int> selectedDuring;
         e.Fake.OnYield = [&] {
-            QVERIFY(!e.Window->workingSet().AnimsLoaded);
+            QVERIFY(e.Window->session().StoreRunning());
             if (!clicks.isEmpty()) objects->setCurrentRow(clicks.takeFirst());
             selectedDuring << objects->ListIndex();
         };
@@ -91,7 +91,7 @@ class TestObjectSelection : public WindowTest {
         QCOMPARE(objects->ListIndex(), 6);
         QCOMPARE(e.Window->workingSet().CurObject, 7);
         QCOMPARE(e.List("AniLst")->count(), CountAnimations(set.WadData, 6));
-        QVERIFY(e.Window->workingSet().AnimsLoaded);
+        QVERIFY(!e.Window->session().StoreRunning());
     }
 
     // While the write-back yields nothing but ObjLst reacts; afterwards every control has its

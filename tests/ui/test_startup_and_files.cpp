@@ -71,7 +71,7 @@ struct WindowState {
 
 bool SameWorkingSet(const WorkingSet& a, const WorkingSet& b) {
     if (a.NumWorkAnims != b.NumWorkAnims || a.CurObject != b.CurObject ||
-        a.AnimOrder != b.AnimOrder || a.AnimsLoaded != b.AnimsLoaded ||
+        a.AnimOrder != b.AnimOrder ||
         a.KeyframesChanged != b.KeyframesChanged || a.WorkAnims.size() != b.WorkAnims.size()) {
         return false;
     }
@@ -113,7 +113,7 @@ class TestStartupAndFiles : public WindowTest {
         QCOMPARE(fake.Dialogs[0].Dialog.InitialFolder, QDir::homePath());
         QVERIFY(fake.Dialogs[0].Dialog.FileName.isEmpty());
         QCOMPARE(window.catalogue().SoundNames[7], std::string("SoundID 7"));
-        QVERIFY(window.workingSet().AnimsLoaded);
+        QVERIFY(!window.session().StoreRunning());
         QCOMPARE(window.workingSet().CurObject, 0);
         QCOMPARE(window.findChild<ListBox*>("ObjLst")->count(), 6);
         QCOMPARE(window.windowTitle(), QString("first.was - Tessivane"));

@@ -1,4 +1,4 @@
-#include "ui/FakePlatformServices.h"
+#include "FakePlatformServices.h"
 
 void FakePlatformServices::ShowMessage(const QString& text, const QString& title) {
     Messages.append(Message{text, title});
