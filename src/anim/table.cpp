@@ -158,9 +158,6 @@ std::string Rebuild::CheckChange() const {
         for (const ParcelStateChange& sc : p.StateChanges)
             for (const ParcelDispatch& d : sc.Dispatches)
                 if (bad(d.Next)) return "a link leads outside the animations";
-        if (p.Kept && (p.Record.StateChangeOffset() + int64_t{p.Record.NumStateChanges()} >
-                       static_cast<int64_t>(set_.StateChanges.size())))
-            return "a kept animation's state changes lie outside StateChanges";
     }
     return {};
 }

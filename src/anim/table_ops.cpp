@@ -302,6 +302,10 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
             const WadAnimation& from = source.Animations[static_cast<size_t>(l.Target)];
             const Owner o = sourceOwners[static_cast<size_t>(l.Target)];
             std::string lack;
+            // From the set itself, a link that finds its own target again keeps its frame.
+            auto sameTarget = [&](int32_t target) {
+                return &source == &set && !request.Replace && target == l.Target;
+            };
             if (o.Moveable == sm) {
                 const int32_t k = o.Position;
                 if (chosenAt[static_cast<size_t>(k)] >= 0) {
@@ -312,7 +316,7 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
                     const WadAnimation& to = request.Replace
                                                  ? c.Run[static_cast<size_t>(k)].Record
                                                  : set.Animations[static_cast<size_t>(first + k)];
-                    frame = ShiftedFrame(frame, from, to);
+                    if (!sameTarget(first + k)) frame = ShiftedFrame(frame, from, to);
                     l = request.Replace ? ParcelLink{ParcelLink::Parcel, k}
                                         : ParcelLink{ParcelLink::Animation, first + k};
                     return;
@@ -327,7 +331,8 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
                 const AnimRun run = dm >= 0 ? MoveableAnimRun(set, dm) : AnimRun{};
                 if (o.Position < run.Count) {
                     const int32_t target = run.First + o.Position;
-                    frame = ShiftedFrame(frame, from, set.Animations[static_cast<size_t>(target)]);
+                    if (!sameTarget(target))
+                        frame = ShiftedFrame(frame, from, set.Animations[static_cast<size_t>(target)]);
                     l = {ParcelLink::Animation, target};
                     return;
                 }
