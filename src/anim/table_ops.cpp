@@ -119,18 +119,21 @@ AnimParcel Homeless(AnimParcel p) {
     return p;
 }
 
+// Calls f(link, frame, where) for the parcel's NextAnimation and each dispatch; where() names
+// the link for a message (made only when asked).
 template <class F>
 void ForEachLink(AnimParcel& p, F f) {
     int64_t frame = p.Record.NextFrame();
-    f(p.Next, frame, std::string("NextAnimation"));
+    f(p.Next, frame, [] { return std::string("NextAnimation"); });
     p.Record.SetNextFrame(static_cast<uint16_t>(frame));
     for (size_t s = 0; s < p.StateChanges.size(); ++s) {
         ParcelStateChange& sc = p.StateChanges[s];
         for (size_t d = 0; d < sc.Dispatches.size(); ++d) {
             ParcelDispatch& dispatch = sc.Dispatches[d];
             frame = dispatch.Record.NextFrame();
-            f(dispatch.Next, frame,
-              "state change " + std::to_string(s) + ", dispatch " + std::to_string(d));
+            f(dispatch.Next, frame, [s, d] {
+                return "state change " + std::to_string(s) + ", dispatch " + std::to_string(d);
+            });
             dispatch.Record.SetNextFrame(static_cast<int16_t>(frame));
         }
     }
@@ -211,7 +214,7 @@ TableResult DuplicateAnimation(WadObjectSet& set, int32_t m, int32_t p, std::opt
     c.Run = KeptRun(set, first, count);
     AnimParcel copy = Homeless(ParcelOf(set, first + p, false));
     // A link of the copy to the original leads to the copy: a loop stays a loop.
-    ForEachLink(copy, [&](ParcelLink& l, int64_t&, const std::string&) {
+    ForEachLink(copy, [&](ParcelLink& l, int64_t&, const auto&) {
         if (l.Type == ParcelLink::Animation && l.Target == first + p) l = {ParcelLink::Parcel, to};
     });
     c.Run.insert(c.Run.begin() + to, std::move(copy));
@@ -297,7 +300,7 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
     for (int32_t i = 0; i < n; ++i) {
         const std::string where = "source animation " + std::to_string(chosen[static_cast<size_t>(i)]);
         ForEachLink(c.Run[static_cast<size_t>(at + i)], [&](ParcelLink& l, int64_t& frame,
-                                                            const std::string& field) {
+                                                            const auto& field) {
             if (l.Type != ParcelLink::Animation) return;
             const WadAnimation& from = source.Animations[static_cast<size_t>(l.Target)];
             const Owner o = sourceOwners[static_cast<size_t>(l.Target)];
@@ -347,7 +350,7 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
                 frame = c.Run[static_cast<size_t>(*request.Redirect)].Record.FrameStart();
                 return;
             }
-            lines.push_back(where + ", " + field + ": leads to " + lack);
+            lines.push_back(where + ", " + field() + ": leads to " + lack);
         });
     }
 
