@@ -121,10 +121,12 @@ inline void ExpectWellKept(const WadObjectSet& before, const WadObjectSet& after
 }
 
 // Every animation of after is accounted for: the ones renumbered from before (links through
-// links), and copies of before's animations (links to a copied animation lead to its copy).
+// links), and copies of before's animations (links to a copied animation lead to its copy);
+// with othersAdded, after may hold animations from elsewhere too.
 inline void ExpectAnimations(const WadObjectSet& before, const WadObjectSet& after,
                              const std::vector<int32_t>& renumbering, const LinkMap& links,
-                             const std::map<int64_t, int64_t>& copies = {}) {
+                             const std::map<int64_t, int64_t>& copies = {},
+                             bool othersAdded = false) {
     ASSERT_EQ(renumbering.size(), before.Animations.size());
     std::vector<int> covered(after.Animations.size());
     for (size_t a = 0; a < renumbering.size(); ++a) {
@@ -145,7 +147,8 @@ inline void ExpectAnimations(const WadObjectSet& before, const WadObjectSet& aft
                   View(before, static_cast<size_t>(from), copyLinks))
             << "copy of " << from << " at " << to;
     }
-    for (size_t a = 0; a < covered.size(); ++a) EXPECT_EQ(covered[a], 1) << "animation " << a;
+    for (size_t a = 0; a < covered.size(); ++a)
+        EXPECT_EQ(covered[a], othersAdded ? std::min(covered[a], 1) : 1) << "animation " << a;
 }
 
 inline LinkMap Through(const std::vector<int32_t>& renumbering) {
