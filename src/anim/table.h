@@ -95,6 +95,7 @@ struct TableChange {
 struct TableResult {
     bool Ok = false;
     std::vector<std::string> Problems;
+    bool LinkProblems = false;  // Problems are links that would lead nowhere, one a line
     std::vector<int32_t> Renumbering;  // per old animation index: new index or -1
 };
 

@@ -8,9 +8,10 @@
 
 namespace {
 
-TableResult Refused(std::vector<std::string> problems) {
+TableResult Refused(std::vector<std::string> problems, bool links = false) {
     TableResult r;
     r.Problems = std::move(problems);
+    r.LinkProblems = links;
     return r;
 }
 TableResult Refused(const std::string& problem) {
@@ -195,7 +196,7 @@ TableResult DeleteAnimations(WadObjectSet& set, int32_t m, const std::vector<int
             r.EnterFrame = set.Animations[static_cast<size_t>(first + *redirect)].FrameStart();
         }
     std::vector<std::string> lines = UnroutedLinks(set, c, leaving, "is deleted");
-    if (!lines.empty()) return Refused(std::move(lines));
+    if (!lines.empty()) return Refused(std::move(lines), true);
     return RebuildRun(set, c);
 }
 
@@ -379,6 +380,6 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
             UnroutedLinks(set, c, leaving, "the new run lacks");
         lines.insert(lines.end(), more.begin(), more.end());
     }
-    if (!lines.empty()) return Refused(std::move(lines));
+    if (!lines.empty()) return Refused(std::move(lines), true);
     return RebuildRun(set, c);
 }

@@ -36,8 +36,8 @@ std::string RequiredOut(const CommandLine& cl) {
 // The whole operation's refusal: nothing is written.
 [[noreturn]] void Refuse(const std::string& set, const std::string& what, const TableResult& r) {
     std::string text = what + " refused";
-    if (r.Problems.size() == 1 && r.Problems[0].find(": ") == std::string::npos) {
-        text += ": " + r.Problems[0];
+    if (!r.LinkProblems) {
+        for (const std::string& problem : r.Problems) text += ": " + problem;
     } else {
         text += ", these links would lead nowhere (--redirect P leads them to position P):";
         for (const std::string& line : r.Problems) text += "\n  " + line;
