@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
 #include "model/fileio.h"
 
 constexpr int kSoundMapEntries = 370;

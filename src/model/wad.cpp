@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "model/numbers.h"
+#include "base/numbers.h"
 
 int64_t TextureRows(int32_t numTextureBytes) {
     return static_cast<int64_t>(RoundHalfEven(numTextureBytes / 256.0 / 3.0 - 1)) + 1;

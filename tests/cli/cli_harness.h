@@ -12,7 +12,7 @@
 
 #include "anim/anim.h"
 #include "generator/generator.h"
-#include "model/bytes.h"
+#include "base/bytes.h"
 
 namespace fs = std::filesystem;
 
