@@ -7,9 +7,9 @@
 #include <limits>
 #include <memory>
 
+#include "base/text.h"
 #include "model/diskops.h"
 #include "model/fileio.h"
-#include "settings/registry.h"
 
 namespace {
 
