@@ -49,7 +49,7 @@ inline size_t KeyframeWordsHeld(const WorkAnimation& w) {
     return std::min(static_cast<size_t>(w.KeyframeWordCount), w.KeyframeWords.size());
 }
 
-constexpr int kNumSoundSeen = 501;
+constexpr int kNumSoundSeen = kNumObjectIDs;  // SoundSeen entries 0 to 500
 
 // The selected moveable's animations as the user edits them.
 struct WorkingSet {
@@ -89,7 +89,6 @@ std::string UnknownCommandMessage(const ScanReport& r);
 std::string UnknownSoundMessage(const ScanReport& r);
 constexpr const char* kUnknownSoundTitle = "Error";
 constexpr const char* kUnknownSoundText = "Unknown SoundID found in AnimCommands!";
-constexpr int32_t kNumSoundIDs = 370;  // sound IDs 0 to 369 are valid
 
 // Result of one extraction: the sound list lines in order and the scan's reports.
 struct LoadResult {
