@@ -179,12 +179,9 @@ int32_t AppendKeyframes(WadObjectSet& set, const WorkAnimation& w);
 constexpr size_t kTransferHeaderBytes = 8;
 constexpr size_t kTransferFileBytesWithoutWords = kTransferHeaderBytes + sizeof(WadAnimation);
 
-// Error numbers of a failed transfer file read (FileError::Number).
-enum TransferErrorNumber : int32_t {
-    kTransferNoAnimation = 9,   // the list position names no working animation
-    kTransferBadWordCount = 9,  // a negative KeyframeWordCount
-    kTransferTooShort = 62,     // the file ends before the declared content
-};
+// A failed transfer gives kErrorOutOfRange for a list position that names no working
+// animation or a negative KeyframeWordCount, kErrorTruncated for a file that ends before its
+// declared content.
 
 // Writes the transfer file through a temporary file and a rename. The count written is the
 // number of words written: KeyframeWordCount, limited to 0 .. KeyframeWords.size().

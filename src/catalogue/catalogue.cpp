@@ -81,7 +81,7 @@ void FillMeshNames(Catalogue& cat, int32_t meshCount) {
 void ReadMeshNames(ByteReader& r, Catalogue& cat) {
     const int32_t meshCount = ReadCount(r, 2, kNumMeshNames);
     if (meshCount < 0) {
-        throw ReadFailure(kErrorNegativeCount,
+        throw ReadFailure(kErrorOutOfRange,
                           "section 2: Count " + std::to_string(meshCount) +
                               " is negative, so no mesh names can be filled from it");
     }

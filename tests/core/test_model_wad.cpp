@@ -90,7 +90,7 @@ TEST(WadTextureRows, NegativeNumTextureBytesFails) {
         WadObjectSet s;
         FileError err;
         EXPECT_FALSE(ParseWAD(SpanOf(MinimalWad(n, 0, 0)), s, err)) << n;
-        EXPECT_EQ(err.Number, kErrorNegativeCount) << n;
+        EXPECT_EQ(err.Number, kErrorOutOfRange) << n;
         EXPECT_NE(err.Description.find("NumTextureBytes"), std::string::npos) << err.Description;
     }
 }
@@ -175,8 +175,8 @@ const CountCase kCountCases[] = {
      },
      kErrorTruncated, true},
     {"Largest", [](const Field&, size_t) { return kMaxI32; }, kErrorTruncated, true},
-    {"MinusOne", [](const Field&, size_t) { return -1; }, kErrorNegativeCount, false},
-    {"MostNegative", [](const Field&, size_t) { return kMinI32; }, kErrorNegativeCount, false},
+    {"MinusOne", [](const Field&, size_t) { return -1; }, kErrorOutOfRange, false},
+    {"MostNegative", [](const Field&, size_t) { return kMinI32; }, kErrorOutOfRange, false},
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) {
