@@ -141,6 +141,14 @@ struct WadObjectSet {
     bool operator==(const WadObjectSet& o) const;
 };
 
+// The records a section holds, as a count. Reading makes each section's count equal to its
+// array's length (ReadRecords reads exactly the count), and every operation that resizes an
+// array updates its count, so whatever walks records goes by the array.
+template <class Record>
+int64_t Held(const std::vector<Record>& records) {
+    return static_cast<int64_t>(records.size());
+}
+
 // Rows of texture data for a NumTextureBytes value: round(n / 768 - 1) + 1, ties to even.
 // Negative for a negative NumTextureBytes (which fails the read).
 int64_t TextureRows(int32_t numTextureBytes);

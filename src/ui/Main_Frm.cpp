@@ -539,9 +539,7 @@ void Main_Frm::ForgetWorkingSet() {
 void Main_Frm::FillObjLst() {
     ObjLst->clear();
     QStringList lines;
-    const auto count = std::min<size_t>(
-        set_.WadData.Moveables.size(), static_cast<size_t>(std::max(set_.WadData.NumMoveables, 0)));
-    for (size_t m = 0; m < count; ++m) {
+    for (size_t m = 0; m < set_.WadData.Moveables.size(); ++m) {
         // DisplayName gives the empty text for an ID outside the catalogue.
         lines << FromWindows1252(catalogue_.DisplayName(set_.WadData.Moveables[m].ObjectID()));
     }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "model/wad.h"
 #include "test_model_support.h"
@@ -43,6 +46,20 @@ TEST_P(WadRoundTrip, WritesBackEveryByteItRead) {
     ASSERT_TRUE(ParseWAD(SpanOf(image), parsed, err)) << err.Description;
     EXPECT_TRUE(parsed == generated);
     EXPECT_EQ(WadImage(parsed), image);
+    // Whatever walks records goes by the arrays: the read leaves every count equal to its own.
+    const std::vector<std::pair<int32_t, int64_t>> counts = {
+        {parsed.NumTextureSamples, Held(parsed.TextureSamples)},
+        {parsed.NumMeshPointers, Held(parsed.MeshPointers)},
+        {parsed.NumAnimations, Held(parsed.Animations)},
+        {parsed.NumStateChanges, Held(parsed.StateChanges)},
+        {parsed.NumDispatches, Held(parsed.Dispatches)},
+        {parsed.NumAnimCommandWords, Held(parsed.AnimCommands)},
+        {parsed.NumLinks, Held(parsed.Links)},
+        {parsed.NumKeyframeWords, Held(parsed.Keyframes)},
+        {parsed.NumMoveables, Held(parsed.Moveables)},
+        {std::max(parsed.NumStatics, 0), Held(parsed.Statics)}};
+    for (size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(counts[i].first, counts[i].second) << "section " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WadRoundTrip, testing::ValuesIn(Shapes()), ShapeName);
