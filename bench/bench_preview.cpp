@@ -57,7 +57,7 @@ void RunFrames(benchmark::State& state, const Scene& s) {
         return;
     }
     const WorkAnimation& w = *WorkAnimAt(s.Work, 0);
-    const int32_t frames = FrameCount(w.Animation);
+    const int32_t frames = PlayedFrames(w.Animation);
     Image image;
     image.Resize(kWidth, kHeight);
     RenderOptions options;

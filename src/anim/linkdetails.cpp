@@ -133,7 +133,7 @@ std::optional<AnimationDetails> DescribeAnimation(const WorkingSet& ws, const Wa
     AnimationDetails d;
     d.FrameStart = a.FrameStart();
     d.FrameEnd = a.FrameEnd();
-    d.FrameCount = d.FrameEnd - d.FrameStart + 1;
+    d.FrameCount = FrameCount(a);
     d.FrameRate = a.FrameRate();
     d.KeyframesHeld =
         a.KeyframeSize() == 0 ? 0 : static_cast<int32_t>(KeyframeWordsHeld(*w) / a.KeyframeSize());

@@ -116,7 +116,7 @@ void ExtractAnimation(const WadObjectSet& set, KeyframeLayout& layout, int32_t a
     const WadAnimation& anim = set.Animations[static_cast<size_t>(a)];
     w.Animation = anim;
     CopyKeyframes(set, RangeOf(set, layout, a), w);
-    w.FrameCount = static_cast<int32_t>(anim.FrameEnd()) - anim.FrameStart() + 1;
+    w.FrameCount = FrameCount(anim);
 }
 
 }  // namespace

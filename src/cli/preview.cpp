@@ -28,7 +28,7 @@ void SelectFrame(const CommandLine& cl, Frame& f) {
     Select(cl, false, f.Sel);
     const int32_t p = PositionArgument("POS", cl.Positionals[2], f.Sel.Work);
     f.Anim = WorkAnimAt(f.Sel.Work, p);
-    const int32_t frames = FrameCount(f.Anim->Animation);
+    const int32_t frames = PlayedFrames(f.Anim->Animation);
     if (const std::optional<std::string> text = cl.Value("frame")) {
         const std::optional<int64_t> v = ParseWholeNumber(*text, 0, frames - 1);
         if (!v)

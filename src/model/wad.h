@@ -86,6 +86,12 @@ struct WadAnimation {
     bool operator==(const WadAnimation& o) const { return Bytes == o.Bytes; }
 };
 
+// Frames of an animation: FrameEnd - FrameStart + 1, from the two 16-bit values. Below 1 only
+// in a malformed set, whose FrameEnd lies before its FrameStart.
+inline int32_t FrameCount(const WadAnimation& a) {
+    return int32_t{a.FrameEnd()} - int32_t{a.FrameStart()} + 1;
+}
+
 // One 18-byte moveable record.
 struct WadMoveable {
     std::array<uint8_t, 18> Bytes{};

@@ -42,8 +42,9 @@ struct Keyframe {
     std::vector<MeshAngles> Angles;  // one per mesh; rotations the slot does not hold are zero
 };
 
-// Frames of the animation: FrameEnd - FrameStart + 1, at least 1.
-int32_t FrameCount(const WadAnimation& a);
+// Frames the preview plays: FrameCount, and at least 1, so that an animation whose FrameEnd lies
+// before its FrameStart still shows its first keyframe.
+int32_t PlayedFrames(const WadAnimation& a);
 // Keyframe slots w holds: its held words / KeyframeSize (0 for a KeyframeSize of 0).
 int32_t KeyframesHeld(const WorkAnimation& w);
 // Decodes keyframe k of w (k must be below KeyframesHeld) for numMeshes meshes.

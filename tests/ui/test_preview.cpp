@@ -21,7 +21,7 @@ namespace {
 constexpr int kMinFrames = 4;
 
 int FramesOf(const WadAnimation& a) {
-    return FrameCount(a);
+    return PlayedFrames(a);
 }
 
 // Walking figures on moveables 0 and 1, none on moveable 2 (it has no animations). Moveable 0
