@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "commands.h"
+#include "json.h"
 #include "preview/render.h"
 #ifndef TESSIVANE_NO_PNG
 #include "png.h"
@@ -62,14 +63,19 @@ std::array<double, 6> BoxNumbers(const Box& b) {
     return {b.MinX, b.MaxX, b.MinY, b.MaxY, b.MinZ, b.MaxZ};
 }
 
+template <class Numbers>
+std::string DecimalsJson(const Numbers& values) {
+    return JsonArrayOf(values, [](auto v) { return Decimal(double(v)); });
+}
+
 std::string PoseJson(const Pose& pose, const Box& box) {
-    std::string meshes;
-    for (const Matrix34& m : pose.Meshes)
-        meshes += std::string(meshes.empty() ? "" : ",") + "[" + Join(m.M, ",") + "]";
-    return "{\"frame\":" + std::to_string(pose.Frame) +
-           ",\"keyframe\":" + std::to_string(pose.Keyframe) + ",\"meshes\":[" + meshes +
-           "],\"box\":" + (box.Empty ? "null" : "[" + Join(BoxNumbers(box), ",") + "]") +
-           ",\"storedBox\":[" + Join(pose.StoredBox, ",") + "]}\n";
+    const auto matrix = [](const Matrix34& m) { return DecimalsJson(m.M); };
+    return JsonObject({{"frame", JsonNumber(pose.Frame)},
+                       {"keyframe", JsonNumber(pose.Keyframe)},
+                       {"meshes", JsonArrayOf(pose.Meshes, matrix)},
+                       {"box", box.Empty ? kJsonNull : DecimalsJson(BoxNumbers(box))},
+                       {"storedBox", DecimalsJson(pose.StoredBox)}}) +
+           "\n";
 }
 
 std::string PosePlain(const Pose& pose, const Box& box) {
