@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "anim/load.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "model/objectset.h"
 #include "preview/render.h"

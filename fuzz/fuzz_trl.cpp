@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "anim/anim.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "model/fileio.h"
 #include "tempfile.h"
 

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/working.h"
 #include "model/wad.h"
 #include "preview/render.h"
 #include "roundtrip.h"

@@ -1,6 +1,9 @@
 #include <algorithm>
 
 #include "anim/links.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/working.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 #include "anim/links.h"
+#include "anim/ranges.h"
+#include "anim/working.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,9 @@
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <cstring>
 
-#include "anim/anim.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "anim/edit.h"
 
 static_assert(kTransferFileBytesWithoutWords == 48, "8 header bytes and the 40-byte record");

@@ -4,6 +4,11 @@
 #include <limits>
 
 #include "anim/edit.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "json.h"
 #include "linkfields.h"
 #include "output.h"

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "json.h"
+#include "anim/working.h"
 #include "preview/render.h"
 #ifndef TESSIVANE_NO_PNG
 #include "png.h"

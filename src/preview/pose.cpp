@@ -1,3 +1,4 @@
+#include "anim/working.h"
 #include "preview/pose.h"
 
 #include <algorithm>

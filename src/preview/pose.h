@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/working.h"
 #include "preview/model.h"
 
 // Row-major 3 x 4: r00 r01 r02 tx, r10 r11 r12 ty, r20 r21 r22 tz.

@@ -1,3 +1,4 @@
+#include "anim/working.h"
 #include "ui/EditCommands.h"
 
 #include <utility>

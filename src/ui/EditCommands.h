@@ -8,7 +8,7 @@
 #include <QUndoCommand>
 #include <cstdint>
 
-#include "anim/anim.h"
+#include "anim/working.h"
 
 // What the commands need from the window.
 class EditHost {

@@ -1,3 +1,8 @@
+#include "anim/load.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "ui/Main_Frm.h"
 
 #include <QApplication>

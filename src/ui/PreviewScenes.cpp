@@ -1,3 +1,4 @@
+#include "anim/working.h"
 #include "ui/PreviewScenes.h"
 
 #include "preview/pose.h"

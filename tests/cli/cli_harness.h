@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 #include "generator/generator.h"
 #include "base/bytes.h"
 

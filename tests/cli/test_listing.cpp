@@ -1,6 +1,10 @@
 // objects, anims and sounds: their texts, their JSON, and where the catalogue comes from.
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "anim/links.h"
 #include "catalogue/catalogue.h"
 #include "cli_harness.h"

@@ -5,6 +5,10 @@
 #include <random>
 
 #include "anim/links.h"
+#include "anim/load.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "preview/pose.h"
 #include "test_anim_fixtures.h"
 

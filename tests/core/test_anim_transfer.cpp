@@ -6,6 +6,9 @@
 
 #include "test_anim_fixtures.h"
 
+#include "anim/working.h"
+#include "anim/transfer.h"
+
 using animtest::Load;
 using animtest::MakeSet;
 using animtest::SetKeyframeRuns;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "anim/load.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "test_preview_support.h"
 

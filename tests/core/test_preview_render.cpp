@@ -1,6 +1,8 @@
 // The software rasterizer: a generated figure's silhouette and colours, depth order,
 // transparent texels, and inputs that must not crash it.
 
+#include "anim/load.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "preview/render.h"
 #include "test_preview_support.h"

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "editor_support.h"
+#include "anim/working.h"
 #include "base/numbers.h"
 #include "ui/TextNumbers.h"
 

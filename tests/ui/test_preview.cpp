@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "editor_support.h"
+#include "anim/working.h"
 #include "preview/pose.h"
 #include "preview/render.h"
 #include "ui/AnimPreview.h"

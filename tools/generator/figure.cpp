@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 
 namespace {
 
