@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "anim/load.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "model/objectset.h"
 #include "preview/render.h"
@@ -57,7 +59,7 @@ void RunFrames(benchmark::State& state, const Scene& s) {
         return;
     }
     const WorkAnimation& w = *WorkAnimAt(s.Work, 0);
-    const int32_t frames = FrameCount(w.Animation);
+    const int32_t frames = PlayedFrames(w.Animation);
     Image image;
     image.Resize(kWidth, kHeight);
     RenderOptions options;

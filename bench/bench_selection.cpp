@@ -11,7 +11,9 @@
 #include <map>
 #include <string>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/store.h"
+#include "anim/working.h"
 
 namespace {
 

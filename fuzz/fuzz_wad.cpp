@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/working.h"
 #include "model/wad.h"
 #include "preview/render.h"
 #include "roundtrip.h"
@@ -29,7 +30,7 @@ void DrawPreviews(const uint8_t* data, size_t size) {
             const WorkAnimation* w = WorkAnimAt(ws, p);
             if (w == nullptr) break;
             const Box box = AnimationBox(model, *w);
-            const int32_t frames = FrameCount(w->Animation);
+            const int32_t frames = PlayedFrames(w->Animation);
             for (const int32_t f : {0, frames / 2, frames})
                 RenderPose(image, model, textures, PoseAt(model, *w, f), box, RenderOptions{});
         }

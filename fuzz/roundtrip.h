@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
 #include "model/fileio.h"
 
 template <class Record>

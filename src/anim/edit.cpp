@@ -1,4 +1,5 @@
 #include "anim/edit.h"
+#include "anim/working.h"
 
 #include <utility>
 

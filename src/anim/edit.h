@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "anim/anim.h"
+#include "anim/working.h"
 
 // Exchanges the animations shown at list positions p and q (Up, Down and Change). False, and
 // nothing changed, when either position names no working animation.

@@ -1,6 +1,9 @@
 #include <algorithm>
 
 #include "anim/links.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/working.h"
 
 namespace {
 
@@ -14,10 +17,8 @@ struct OwnedRun {
 // Every moveable's run, as MoveableAnimRun gives it, sorted by First: found in one pass from the
 // last moveable back, since a run ends where the next moveable with animations starts.
 std::vector<OwnedRun> AllRuns(const WadObjectSet& set) {
-    const auto moveables = static_cast<int32_t>(
-        std::min<int64_t>(set.NumMoveables, static_cast<int64_t>(set.Moveables.size())));
-    const int64_t records =
-        std::min<int64_t>(set.NumAnimations, static_cast<int64_t>(set.Animations.size()));
+    const auto moveables = static_cast<int32_t>(Held(set.Moveables));
+    const int64_t records = Held(set.Animations);
     std::vector<OwnedRun> runs;
     int64_t nextStart = set.NumAnimations;
     for (int32_t m = moveables - 1; m >= 0; --m) {
@@ -45,10 +46,6 @@ struct Resolver {
     // Every moveable's run, found at the first link that leads out of the selected one.
     std::optional<std::vector<OwnedRun>> Runs;
 };
-
-int64_t AnimationRecords(const WadObjectSet& set) {
-    return std::clamp<int64_t>(set.NumAnimations, 0, static_cast<int64_t>(set.Animations.size()));
-}
 
 std::string ObjectName(const Resolver& r, int32_t m) {
     const int32_t id = r.Set.Moveables[static_cast<size_t>(m)].ObjectID();
@@ -79,7 +76,7 @@ LinkTarget Resolve(Resolver& r, int32_t link) {
         t.Text = "position " + std::to_string(t.Position);
         return t;
     }
-    if (link < 0 || link >= AnimationRecords(r.Set)) {
+    if (link < 0 || link >= Held(r.Set.Animations)) {
         t.Text = "nowhere (index " + std::to_string(link) + ")";
         return t;
     }
@@ -112,9 +109,7 @@ bool Room(AnimationDetails& d, int64_t& described) {
 void DescribeDispatches(Resolver& r, const WadStateChange& sc, AnimationDetails& d,
                         int64_t& described) {
     StateChangeDetails& out = d.StateChanges.back();
-    const int64_t records =
-        std::clamp<int64_t>(r.Set.NumDispatches, 0, static_cast<int64_t>(r.Set.Dispatches.size()));
-    const int64_t inside = Inside(sc.DispatchOffset(), sc.NumDispatches(), records);
+    const int64_t inside = Inside(sc.DispatchOffset(), sc.NumDispatches(), Held(r.Set.Dispatches));
     out.DispatchesOutside = static_cast<int32_t>(sc.NumDispatches() - inside);
     for (int64_t i = 0; i < inside && Room(d, described); ++i) {
         const int64_t index = int64_t{sc.DispatchOffset()} + i;
@@ -141,7 +136,7 @@ std::optional<AnimationDetails> DescribeAnimation(const WorkingSet& ws, const Wa
     AnimationDetails d;
     d.FrameStart = a.FrameStart();
     d.FrameEnd = a.FrameEnd();
-    d.FrameCount = d.FrameEnd - d.FrameStart + 1;
+    d.FrameCount = FrameCount(a);
     d.FrameRate = a.FrameRate();
     d.KeyframesHeld =
         a.KeyframeSize() == 0 ? 0 : static_cast<int32_t>(KeyframeWordsHeld(*w) / a.KeyframeSize());
@@ -150,9 +145,7 @@ std::optional<AnimationDetails> DescribeAnimation(const WorkingSet& ws, const Wa
     d.NumAnimCommands = a.NumAnimCommands();
     d.Next = Resolve(r, a.NextAnimation());
     d.NextFrame = a.NextFrame();
-    const int64_t records =
-        std::clamp<int64_t>(set.NumStateChanges, 0, static_cast<int64_t>(set.StateChanges.size()));
-    const int64_t inside = Inside(a.StateChangeOffset(), a.NumStateChanges(), records);
+    const int64_t inside = Inside(a.StateChangeOffset(), a.NumStateChanges(), Held(set.StateChanges));
     d.StateChangesOutside = static_cast<int32_t>(a.NumStateChanges() - inside);
     int64_t described = 0;
     for (int64_t i = 0; i < inside && Room(d, described); ++i) {

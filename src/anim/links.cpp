@@ -1,4 +1,6 @@
 #include "anim/links.h"
+#include "anim/ranges.h"
+#include "anim/working.h"
 
 #include <algorithm>
 #include <limits>
@@ -70,12 +72,6 @@ void FollowLinks(WorkingSet& ws, WadObjectSet& set, const AnimRun& run) {
 
 namespace {
 
-// The records of a section that really exist: its count, never more than the array.
-template <class Record>
-int64_t RecordsOf(int32_t count, const std::vector<Record>& records) {
-    return std::clamp<int64_t>(count, 0, static_cast<int64_t>(records.size()));
-}
-
 // Whether link names an animation record of the set.
 bool LeadsSomewhere(int64_t link, int64_t animations) {
     return link >= 0 && link < animations;
@@ -103,7 +99,7 @@ std::string FrameOutsideText(const char* field, int64_t frame, int64_t link,
 // What is wrong with a link and its entry frame; empty when nothing is.
 std::string LinkFault(const WadObjectSet& set, const char* linkField, int64_t link,
                       const char* frameField, int64_t frame) {
-    const int64_t animations = RecordsOf(set.NumAnimations, set.Animations);
+    const int64_t animations = Held(set.Animations);
     if (!LeadsSomewhere(link, animations)) return NowhereText(linkField, link, set);
     const WadAnimation& target = set.Animations[static_cast<size_t>(link)];
     if (!FrameInside(frame, target)) return FrameOutsideText(frameField, frame, link, target);
@@ -127,7 +123,7 @@ void Join(std::string& text, const std::string& part) {
 // Looks at the dispatches of one state change that no earlier animation reached.
 void CheckDispatches(const WadObjectSet& set, const WadStateChange& sc, const std::string& where,
                      int32_t position, LinkCheck& seen, std::vector<LinkProblem>& out) {
-    const int64_t records = RecordsOf(set.NumDispatches, set.Dispatches);
+    const int64_t records = Held(set.Dispatches);
     const int64_t end =
         std::min<int64_t>(sc.DispatchOffset() + int64_t{sc.NumDispatches()}, records);
     for (int64_t d = sc.DispatchOffset(); d < end; ++d) {
@@ -148,8 +144,8 @@ void CheckDispatches(const WadObjectSet& set, const WadStateChange& sc, const st
 // their dispatches.
 void CheckStateChanges(const WadObjectSet& set, const WadAnimation& a, const std::string& where,
                        int32_t position, LinkCheck& seen, std::vector<LinkProblem>& out) {
-    const int64_t records = RecordsOf(set.NumStateChanges, set.StateChanges);
-    const int64_t dispatches = RecordsOf(set.NumDispatches, set.Dispatches);
+    const int64_t records = Held(set.StateChanges);
+    const int64_t dispatches = Held(set.Dispatches);
     const int64_t end =
         std::min<int64_t>(a.StateChangeOffset() + int64_t{a.NumStateChanges()}, records);
     for (int64_t s = a.StateChangeOffset(); s < end; ++s) {
@@ -172,8 +168,8 @@ void CheckStateChanges(const WadObjectSet& set, const WadAnimation& a, const std
 std::vector<LinkProblem> MoveableLinkProblems(const WadObjectSet& set, int32_t m, LinkCheck& seen) {
     std::vector<LinkProblem> problems;
     const AnimRun run = MoveableAnimRun(set, m);
-    const auto stateChanges = static_cast<size_t>(RecordsOf(set.NumStateChanges, set.StateChanges));
-    const auto dispatches = static_cast<size_t>(RecordsOf(set.NumDispatches, set.Dispatches));
+    const auto stateChanges = static_cast<size_t>(Held(set.StateChanges));
+    const auto dispatches = static_cast<size_t>(Held(set.Dispatches));
     if (seen.StateChangeSeen.size() < stateChanges) seen.StateChangeSeen.resize(stateChanges);
     if (seen.DispatchSeen.size() < dispatches) seen.DispatchSeen.resize(dispatches);
     for (int32_t i = 0; i < run.Count; ++i) {

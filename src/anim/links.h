@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "catalogue/catalogue.h"
 
 // Where each animation of a run of n moves when the set's order `from` becomes the list order

@@ -1,6 +1,9 @@
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 
 namespace {
 
@@ -36,8 +39,7 @@ void MergeRuns(std::vector<int32_t>& values, std::vector<size_t> starts) {
 
 KeyframeLayout LayoutOf(const WadObjectSet& set) {
     KeyframeLayout layout;
-    layout.Records =
-        std::min<int64_t>(set.NumAnimations, static_cast<int64_t>(set.Animations.size()));
+    layout.Records = Held(set.Animations);
     const auto records = static_cast<size_t>(layout.Records);
     std::vector<size_t> runStarts{0};
     for (size_t a = 1; a < records; ++a) {
@@ -84,7 +86,7 @@ size_t FirstAbove(KeyframeLayout& layout, int32_t own) {
 // animation's own, among all records, ends its words too. In bytes.
 int64_t EndOffset(const WadObjectSet& set, KeyframeLayout& layout, int32_t a) {
     const int32_t own = set.Animations[static_cast<size_t>(a)].KeyframeOffset();
-    int64_t end = 2 * static_cast<int64_t>(set.NumKeyframeWords);
+    int64_t end = 2 * Held(set.Keyframes);
     if (a + 1 < layout.Records) {
         const int32_t next = set.Animations[static_cast<size_t>(a) + 1].KeyframeOffset();
         if (layout.SortedOffsets.empty() || next >= own) end = next;
@@ -117,7 +119,7 @@ void ExtractAnimation(const WadObjectSet& set, KeyframeLayout& layout, int32_t a
     const WadAnimation& anim = set.Animations[static_cast<size_t>(a)];
     w.Animation = anim;
     CopyKeyframes(set, RangeOf(set, layout, a), w);
-    w.FrameCount = static_cast<int32_t>(anim.FrameEnd()) - anim.FrameStart() + 1;
+    w.FrameCount = FrameCount(anim);
 }
 
 }  // namespace
@@ -126,8 +128,7 @@ LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
                           const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames) {
     LoadResult result;
     const AnimRun run = MoveableAnimRun(set, m);
-    const bool known =
-        m >= 0 && m < set.NumMoveables && static_cast<size_t>(m) < set.Moveables.size();
+    const bool known = m >= 0 && m < Held(set.Moveables);
     ws.CurObject = known ? m + 1 : 0;
     ws.NumWorkAnims = run.Count;
     ws.SoundSeen.fill(-1);

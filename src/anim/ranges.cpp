@@ -1,22 +1,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 
 namespace {
 
 constexpr int16_t kNoAnimations = -1;
 
-// Moveables the set really holds: its count, but never more than the array.
-int32_t MoveableCount(const WadObjectSet& set) {
-    return static_cast<int32_t>(
-        std::min<int64_t>(set.NumMoveables, static_cast<int64_t>(set.Moveables.size())));
-}
-
 }  // namespace
 
 int32_t CountAnimations(const WadObjectSet& set, int32_t m) {
-    const int32_t numMoveables = MoveableCount(set);
+    const auto numMoveables = static_cast<int32_t>(Held(set.Moveables));
     if (m < 0 || m >= numMoveables) return 0;
     const int32_t s = set.Moveables[m].AnimIndex();
     if (s == kNoAnimations) return 0;
@@ -34,8 +28,7 @@ AnimRun MoveableAnimRun(const WadObjectSet& set, int32_t m) {
     // A malformed set may name animations before the first or past the last record; only the
     // records that exist belong to the run.
     const int64_t start = set.Moveables[m].AnimIndex();
-    const int64_t records =
-        std::min<int64_t>(set.NumAnimations, static_cast<int64_t>(set.Animations.size()));
+    const int64_t records = Held(set.Animations);
     const int64_t first = std::max<int64_t>(start, 0);
     const int64_t end = std::min<int64_t>(start + count, records);
     if (end <= first) return {};

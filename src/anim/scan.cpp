@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 
 namespace {
 
@@ -86,8 +88,7 @@ void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation&
     const int16_t numCommands = a.NumAnimCommands();
     if (numCommands == 0) return;
 
-    const int64_t words =
-        std::min<int64_t>(set.NumAnimCommandWords, static_cast<int64_t>(set.AnimCommands.size()));
+    const int64_t words = Held(set.AnimCommands);
     int64_t j = a.AnimCommandOffset();
     if (j < 0) return;
     // A negative command count never matches k, so that walk runs until the words end.

@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "anim/links.h"
 
 namespace {

@@ -21,7 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 
 // Where a link of a parcel (its NextAnimation, or a dispatch's) leads.
 struct ParcelLink {

@@ -1,7 +1,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "anim/anim.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/working.h"
 
 namespace {
 

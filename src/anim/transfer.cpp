@@ -1,6 +1,7 @@
 #include <cstring>
 
-#include "anim/anim.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "anim/edit.h"
 
 static_assert(kTransferFileBytesWithoutWords == 48, "8 header bytes and the 40-byte record");
@@ -25,14 +26,14 @@ bool WriteTransfer(ByteSink& sink, const WorkAnimation& w) {
 // Parses the first 48 + 2 x N bytes of a transfer file image.
 bool ParseTransfer(const Bytes& data, const std::string& path, WorkAnimation& out, FileError& err) {
     if (data.size() < kTransferFileBytesWithoutWords) {
-        return FailWith(err, path, kTransferTooShort,
+        return FailWith(err, path, kErrorTruncated,
                         "The transfer file is too short: it holds " + std::to_string(data.size()) +
                             " bytes, and even an animation without keyframe words needs " +
                             std::to_string(kTransferFileBytesWithoutWords) + ".");
     }
     const int32_t count = GetI32(data.data());
     if (count < 0) {
-        return FailWith(err, path, kTransferBadWordCount,
+        return FailWith(err, path, kErrorOutOfRange,
                         "The transfer file declares a negative keyframe word count (" +
                             std::to_string(count) + ").");
     }
@@ -40,7 +41,7 @@ bool ParseTransfer(const Bytes& data, const std::string& path, WorkAnimation& ou
     const size_t wordRoom = (data.size() - kTransferFileBytesWithoutWords) / 2;
     if (static_cast<size_t>(count) > wordRoom) {
         const uint64_t needed = kTransferFileBytesWithoutWords + 2 * static_cast<uint64_t>(count);
-        return FailWith(err, path, kTransferTooShort,
+        return FailWith(err, path, kErrorTruncated,
                         "The transfer file is too short: it declares " + std::to_string(count) +
                             " keyframe words and so needs " + std::to_string(needed) +
                             " bytes, but holds " + std::to_string(data.size()) + ".");
@@ -73,7 +74,7 @@ bool ReadTransferFile(const std::string& path, WorkAnimation& out, FileError& er
 namespace {
 
 bool NoAnimation(FileError& err, const std::string& path, int32_t p) {
-    return FailWith(err, path, kTransferNoAnimation,
+    return FailWith(err, path, kErrorOutOfRange,
                     "No animation stands at list position " + std::to_string(p) + ".");
 }
 

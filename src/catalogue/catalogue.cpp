@@ -7,9 +7,9 @@
 #include <limits>
 #include <memory>
 
+#include "base/text.h"
 #include "model/diskops.h"
 #include "model/fileio.h"
-#include "settings/registry.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void FillMeshNames(Catalogue& cat, int32_t meshCount) {
 void ReadMeshNames(ByteReader& r, Catalogue& cat) {
     const int32_t meshCount = ReadCount(r, 2, kNumMeshNames);
     if (meshCount < 0) {
-        throw ReadFailure(kErrorNegativeCount,
+        throw ReadFailure(kErrorOutOfRange,
                           "section 2: Count " + std::to_string(meshCount) +
                               " is negative, so no mesh names can be filled from it");
     }

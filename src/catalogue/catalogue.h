@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-constexpr int kNumObjectIDs = 501;   // object IDs 0 to 500
+#include "base/tablesizes.h"  // kNumObjectIDs, kNumSoundNames
+
 constexpr int kNumMeshNames = 81;    // mesh indexes 0 to 80
-constexpr int kNumSoundNames = 371;  // sound indexes 0 to 370
 constexpr int kNameSlots = 5;        // slots 1 to 5, stored at [0] to [4]
 
 using SoundNameTable = std::array<std::string, kNumSoundNames>;

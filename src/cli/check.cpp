@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "anim/links.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 #include "commands.h"
 #include "model/pathtext.h"
 #include "model/setsave.h"

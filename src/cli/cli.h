@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 #include "catalogue/catalogue.h"
 #include "model/objectset.h"
 #include "session/session.h"

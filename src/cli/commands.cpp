@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
+#include "json.h"
 #include "linkfields.h"
 #include "output.h"
 #include "text.h"
@@ -131,13 +136,10 @@ int RunSounds(const CommandLine& cl) {
     Select(cl, true, s);
     const std::vector<std::string> reports = ScanReportTexts(s.Scan.Report);
     if (cl.Has("json")) {
-        std::string sounds, texts;
-        for (const std::string& line : s.Scan.SoundLines)
-            sounds += (sounds.empty() ? "" : ",") + JsonName(line);
-        for (const std::string& report : reports)
-            texts += (texts.empty() ? "" : ",") + JsonString(report);
-        Print("{\"object\":" + std::to_string(s.Object) + ",\"sounds\":[" + sounds +
-              "],\"reports\":[" + texts + "]}\n");
+        Print(JsonObject({{"object", JsonNumber(s.Object)},
+                          {"sounds", JsonArrayOf(s.Scan.SoundLines, JsonName)},
+                          {"reports", JsonArrayOf(reports, JsonString)}}) +
+              "\n");
         return kExitOk;
     }
     std::string out, err;

@@ -5,6 +5,8 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "anim/load.h"
+#include "anim/working.h"
 #include "model/consoletext.h"
 #include "model/pathtext.h"
 #include "model/setsave.h"

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "json.h"
 #include "text.h"
 
 Field NumberField(const std::string& key, int64_t value, bool plain) {
@@ -17,11 +18,10 @@ Field NameField(const std::string& key, const std::string& name) {
 
 namespace {
 
-std::string Members(const Record& record) {
-    std::string out;
-    for (const Field& f : record)
-        out += (out.empty() ? "" : ",") + JsonString(f.Key) + ":" + f.Json;
-    return out;
+JsonMembers Members(const Record& record) {
+    JsonMembers members;
+    for (const Field& f : record) members.emplace_back(f.Key, f.Json);
+    return members;
 }
 
 }  // namespace
@@ -41,8 +41,9 @@ std::string FormatRecords(bool json, const Record& head, const std::string& list
         }
         return out;
     }
-    out = "{" + Members(head) + (head.empty() ? "" : ",") + JsonString(listKey) + ":[";
-    for (size_t i = 0; i < records.size(); ++i)
-        out += std::string(i ? "," : "") + "\n{" + Members(records[i]) + "}";
-    return out + "\n]}\n";
+    std::vector<std::string> objects;
+    for (const Record& record : records) objects.push_back(JsonObject(Members(record)));
+    JsonMembers document = Members(head);
+    document.emplace_back(listKey, JsonArray(objects, /*onePerLine=*/true));
+    return JsonObject(document) + "\n";
 }

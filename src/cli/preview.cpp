@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "commands.h"
+#include "json.h"
+#include "anim/working.h"
 #include "preview/render.h"
 #ifndef TESSIVANE_NO_PNG
 #include "png.h"
@@ -28,7 +30,7 @@ void SelectFrame(const CommandLine& cl, Frame& f) {
     Select(cl, false, f.Sel);
     const int32_t p = PositionArgument("POS", cl.Positionals[2], f.Sel.Session.Work());
     f.Anim = WorkAnimAt(f.Sel.Session.Work(), p);
-    const int32_t frames = FrameCount(f.Anim->Animation);
+    const int32_t frames = PlayedFrames(f.Anim->Animation);
     if (const std::optional<std::string> text = cl.Value("frame")) {
         const std::optional<int64_t> v = ParseWholeNumber(*text, 0, frames - 1);
         if (!v)
@@ -62,14 +64,19 @@ std::array<double, 6> BoxNumbers(const Box& b) {
     return {b.MinX, b.MaxX, b.MinY, b.MaxY, b.MinZ, b.MaxZ};
 }
 
+template <class Numbers>
+std::string DecimalsJson(const Numbers& values) {
+    return JsonArrayOf(values, [](auto v) { return Decimal(double(v)); });
+}
+
 std::string PoseJson(const Pose& pose, const Box& box) {
-    std::string meshes;
-    for (const Matrix34& m : pose.Meshes)
-        meshes += std::string(meshes.empty() ? "" : ",") + "[" + Join(m.M, ",") + "]";
-    return "{\"frame\":" + std::to_string(pose.Frame) +
-           ",\"keyframe\":" + std::to_string(pose.Keyframe) + ",\"meshes\":[" + meshes +
-           "],\"box\":" + (box.Empty ? "null" : "[" + Join(BoxNumbers(box), ",") + "]") +
-           ",\"storedBox\":[" + Join(pose.StoredBox, ",") + "]}\n";
+    const auto matrix = [](const Matrix34& m) { return DecimalsJson(m.M); };
+    return JsonObject({{"frame", JsonNumber(pose.Frame)},
+                       {"keyframe", JsonNumber(pose.Keyframe)},
+                       {"meshes", JsonArrayOf(pose.Meshes, matrix)},
+                       {"box", box.Empty ? kJsonNull : DecimalsJson(BoxNumbers(box))},
+                       {"storedBox", DecimalsJson(pose.StoredBox)}}) +
+           "\n";
 }
 
 std::string PosePlain(const Pose& pose, const Box& box) {

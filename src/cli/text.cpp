@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "catalogue/codepage.h"
+#include "base/codepage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
 
 // A failure of a file operation: the file, an error number and a readable description.
 struct FileError {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
 #include "model/fileio.h"
 #include "model/sfx.h"
 #include "model/wad.h"

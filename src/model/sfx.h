@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
+#include "base/tablesizes.h"
 #include "model/fileio.h"
 
-constexpr int kSoundMapEntries = 370;
+constexpr int kSoundMapEntries = kNumSoundIDs;
 
 struct SfxSoundInfo {
     std::array<uint8_t, 8> Bytes{};
@@ -38,7 +39,7 @@ struct SfxSoundSet {
 
 // Sample index (0 to 400) to the index of the sound info that owns it. Never cleared: each
 // load overwrites only the entries that its sound infos cover.
-using SampleToInfoTable = std::array<int32_t, 401>;
+using SampleToInfoTable = std::array<int32_t, kNumSampleIndexes>;
 
 // Parses a .sfx image. On failure returns false, fills err and leaves out untouched.
 bool ParseSFX(ByteSpan data, SfxSoundSet& out, FileError& err);

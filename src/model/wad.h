@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
 #include "model/fileio.h"
 
 // Opaque element records: carried byte for byte.
@@ -86,6 +86,12 @@ struct WadAnimation {
     bool operator==(const WadAnimation& o) const { return Bytes == o.Bytes; }
 };
 
+// Frames of an animation: FrameEnd - FrameStart + 1, from the two 16-bit values. Below 1 only
+// in a malformed set, whose FrameEnd lies before its FrameStart.
+inline int32_t FrameCount(const WadAnimation& a) {
+    return int32_t{a.FrameEnd()} - int32_t{a.FrameStart()} + 1;
+}
+
 // One 18-byte moveable record.
 struct WadMoveable {
     std::array<uint8_t, 18> Bytes{};
@@ -140,6 +146,14 @@ struct WadObjectSet {
 
     bool operator==(const WadObjectSet& o) const;
 };
+
+// The records a section holds, as a count. Reading makes each section's count equal to its
+// array's length (ReadRecords reads exactly the count), and every operation that resizes an
+// array updates its count, so whatever walks records goes by the array.
+template <class Record>
+int64_t Held(const std::vector<Record>& records) {
+    return static_cast<int64_t>(records.size());
+}
 
 // Rows of texture data for a NumTextureBytes value: round(n / 768 - 1) + 1, ties to even.
 // Negative for a negative NumTextureBytes (which fails the read).

@@ -1,3 +1,4 @@
+#include "anim/working.h"
 #include "preview/pose.h"
 
 #include <algorithm>
@@ -123,13 +124,13 @@ int32_t FrameRateOf(const WadAnimation& a) {
 // Keyframes the animation's frames reach: ceil((frames - 1) / rate) + 1.
 int32_t KeyframesNeeded(const WadAnimation& a) {
     const int32_t rate = FrameRateOf(a);
-    return (FrameCount(a) - 1 + rate - 1) / rate + 1;
+    return (PlayedFrames(a) - 1 + rate - 1) / rate + 1;
 }
 
 }  // namespace
 
-int32_t FrameCount(const WadAnimation& a) {
-    return std::max(1, a.FrameEnd() - a.FrameStart() + 1);
+int32_t PlayedFrames(const WadAnimation& a) {
+    return std::max(1, FrameCount(a));
 }
 
 int32_t KeyframesHeld(const WorkAnimation& w) {
@@ -189,7 +190,7 @@ Pose PoseAtKeyframe(const PreviewModel& model, const WorkAnimation& w, int32_t k
 
 Pose PoseAt(const PreviewModel& model, const WorkAnimation& w, int32_t f) {
     Pose pose;
-    const int32_t frames = FrameCount(w.Animation);
+    const int32_t frames = PlayedFrames(w.Animation);
     pose.Frame = std::clamp(f, 0, frames - 1);
     const int32_t held = KeyframesHeld(w);
     if (held == 0) {
@@ -247,7 +248,7 @@ Box AnimationBox(const PreviewModel& model, const WorkAnimation& w) {
             posed == 1 ? 0 : static_cast<int32_t>(int64_t{n} * (keyframes - 1) / (posed - 1));
         const Pose pose = PoseAtKeyframe(model, w, k,
                                          static_cast<int32_t>(std::min<int64_t>(
-                                             int64_t{k} * rate, FrameCount(w.Animation) - 1)));
+                                             int64_t{k} * rate, PlayedFrames(w.Animation) - 1)));
         for (size_t i = 0; i < local.size(); ++i) {
             const Box& l = local[i];
             if (l.Empty) continue;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/working.h"
 #include "preview/model.h"
 
 // Row-major 3 x 4: r00 r01 r02 tx, r10 r11 r12 ty, r20 r21 r22 tz.
@@ -42,8 +42,9 @@ struct Keyframe {
     std::vector<MeshAngles> Angles;  // one per mesh; rotations the slot does not hold are zero
 };
 
-// Frames of the animation: FrameEnd - FrameStart + 1, at least 1.
-int32_t FrameCount(const WadAnimation& a);
+// Frames the preview plays: FrameCount, and at least 1, so that an animation whose FrameEnd lies
+// before its FrameStart still shows its first keyframe.
+int32_t PlayedFrames(const WadAnimation& a);
 // Keyframe slots w holds: its held words / KeyframeSize (0 for a KeyframeSize of 0).
 int32_t KeyframesHeld(const WorkAnimation& w);
 // Decodes keyframe k of w (k must be below KeyframesHeld) for numMeshes meshes.

@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "model/objectset.h"
 #include "model/setsave.h"
 

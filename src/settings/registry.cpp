@@ -85,12 +85,3 @@ void RegSetString(Registry& reg, const std::string& path, const std::string& nam
     // The text's own length: no terminating zero is stored.
     reg.Store.SetValue(key.RootKey, key.SubKey, name, REG_SZ, value);
 }
-
-bool IsRegErr(const std::string& text) {
-    return text.size() == 3 && (text[0] == 'E' || text[0] == 'e') &&
-           (text[1] == 'R' || text[1] == 'r') && (text[2] == 'R' || text[2] == 'r');
-}
-
-std::string UpToFirstZero(const std::string& text) {
-    return text.substr(0, text.find('\0'));
-}

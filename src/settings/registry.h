@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"  // kRegErr, IsRegErr, UpToFirstZero
+
 // What the file store tells when it has rewritten a file it could read only in part.
 struct StoreCopyNotice {
     std::string File;
@@ -37,12 +39,6 @@ class RegistryStore {
 
 constexpr uint32_t REG_SZ = 1;
 
-// What the readers return when a key or a value cannot be read; callers compare it without
-// regard to case.
-constexpr const char* kRegErr = "Err";
-// True for "Err" in any case.
-bool IsRegErr(const std::string& text);
-
 // Access to a store plus where the "Incorrect Format:" message goes (the window shows it).
 struct Registry {
     RegistryStore& Store;
@@ -63,9 +59,6 @@ std::string RegQueryFixedString(Registry& reg, const std::string& path, const st
 void RegCreatePath(Registry& reg, const std::string& path);
 void RegSetString(Registry& reg, const std::string& path, const std::string& name,
                   const std::string& value);
-
-// A text used as a path ends at its first zero byte, as the platform's C strings do.
-std::string UpToFirstZero(const std::string& text);
 
 // The store for this platform: the Windows registry there, otherwise the file store at
 // $XDG_CONFIG_HOME/tessivane/registry.reg (or ~/.config/tessivane/registry.reg).

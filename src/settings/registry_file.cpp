@@ -26,7 +26,7 @@
 #include <unistd.h>
 #endif
 
-#include "catalogue/codepage.h"
+#include "base/codepage.h"
 #include "model/diskops.h"
 #include "model/fileio.h"
 #include "model/pathtext.h"

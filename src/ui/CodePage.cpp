@@ -1,6 +1,6 @@
 #include "ui/CodePage.h"
 
-#include "catalogue/codepage.h"
+#include "base/codepage.h"
 
 QString FromWindows1252(const std::string& bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);

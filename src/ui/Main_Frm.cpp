@@ -1,3 +1,8 @@
+#include "anim/load.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "ui/Main_Frm.h"
 
 #include <QApplication>
@@ -535,9 +540,7 @@ void Main_Frm::FillObjLst() {
     ObjLst->clear();
     QStringList lines;
     const WadObjectSet& wad = session_.Wad();
-    const auto count =
-        std::min<size_t>(wad.Moveables.size(), static_cast<size_t>(std::max(wad.NumMoveables, 0)));
-    for (size_t m = 0; m < count; ++m) {
+    for (size_t m = 0; m < wad.Moveables.size(); ++m) {
         // DisplayName gives the empty text for an ID outside the catalogue.
         lines << FromWindows1252(catalogue_.DisplayName(wad.Moveables[m].ObjectID()));
     }

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "anim/anim.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "catalogue/catalogue.h"
 #include "model/objectset.h"
 #include "session/session.h"

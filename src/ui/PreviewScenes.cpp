@@ -1,3 +1,4 @@
+#include "anim/working.h"
 #include "ui/PreviewScenes.h"
 
 #include "preview/pose.h"
@@ -44,7 +45,7 @@ PreviewScene AnimationScene(PreviewModels& models, int load, const WadObjectSet&
     auto image = std::make_shared<Image>();
 
     PreviewScene scene;
-    scene.Frames = FrameCount(anim->Animation);
+    scene.Frames = PlayedFrames(anim->Animation);
     scene.Draw = [model = models.Model, textures = models.Textures, anim, box, image](
                      int frame, const PreviewView& view, QSize size) {
         image->Resize(size.width(), size.height());

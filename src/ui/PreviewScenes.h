@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "anim/anim.h"
+#include "anim/working.h"
 #include "model/wad.h"
 #include "preview/model.h"
 #include "ui/AnimPreview.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "model/numbers.h"
+#include "base/numbers.h"
 
 namespace {
 

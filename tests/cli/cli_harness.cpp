@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "anim/ranges.h"
 #include "model/objectset.h"
 
 extern char** environ;

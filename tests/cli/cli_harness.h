@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 #include "generator/generator.h"
-#include "model/bytes.h"
+#include "base/bytes.h"
 
 namespace fs = std::filesystem;
 

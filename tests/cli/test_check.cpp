@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 #include "cli_harness.h"
 #include "json_check.h"
 

@@ -1,7 +1,11 @@
 // copy, edit and export against what the core itself does with the same set, and against bytes
 // written out by hand for a small set.
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "cli_harness.h"
 #include "model/objectset.h"
 

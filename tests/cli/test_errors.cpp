@@ -1,7 +1,7 @@
 // Wrong command lines give status 2 with a usage text, unreadable or unwritable files status 1
 // with one line naming the file; neither writes anything.
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 #include "cli_harness.h"
 
 namespace {

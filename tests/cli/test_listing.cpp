@@ -1,6 +1,10 @@
 // objects, anims and sounds: their texts, their JSON, and where the catalogue comes from.
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "anim/links.h"
 #include "catalogue/catalogue.h"
 #include "cli_harness.h"
@@ -299,4 +303,109 @@ TEST_F(CliTest, CatalogueComesFromTheSettingAndIsNeverCreated) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find(missing.string()), std::string::npos) << run.Err;
     EXPECT_FALSE(fs::exists(missing));
+}
+
+namespace {
+
+// Three moveables by hand: LARA (object 0) with two animations, object 1 with one, object 3
+// with none; twelve, eight and six keyframe words of four-word keyframes; one command.
+ObjectSet SmallSet() {
+    ObjectSet set = GenerateObjectSet(Shape(1, 0, 0));
+    WadObjectSet& wad = set.WadData;
+    const int16_t animIndex[] = {0, 2, -1};
+    const int32_t objectIDs[] = {0, 1, 3};
+    wad.Moveables.assign(3, WadMoveable{});
+    for (size_t m = 0; m < 3; ++m) {
+        wad.Moveables[m].SetObjectID(objectIDs[m]);
+        wad.Moveables[m].SetAnimIndex(animIndex[m]);
+    }
+    wad.NumMoveables = 3;
+    struct Row {
+        int16_t StateID, FrameStart, FrameEnd;
+        int32_t KeyframeOffset;
+        int16_t NumCommands, Next;
+        uint16_t NextFrame;
+        int32_t Speed, Accel;
+    };
+    const Row rows[] = {{2, 0, 10, 0, 0, 1, 11, 0x18000, -0x4000},
+                        {-5, 11, 20, 24, 1, 2, 0, 0, 0},
+                        {7, 0, 0, 40, 0, 2, 0, 0x10000, 0}};
+    wad.Animations.assign(3, WadAnimation{});
+    for (size_t a = 0; a < 3; ++a) {
+        WadAnimation& anim = wad.Animations[a];
+        const Row& r = rows[a];
+        anim.Bytes[4] = 1;  // FrameRate
+        anim.Bytes[5] = 4;  // KeyframeSize
+        anim.SetStateID(r.StateID);
+        anim.SetFrameStart(r.FrameStart);
+        anim.SetFrameEnd(r.FrameEnd);
+        anim.SetKeyframeOffset(r.KeyframeOffset);
+        anim.SetNumAnimCommands(r.NumCommands);
+        anim.SetNextAnimation(r.Next);
+        anim.SetNextFrame(r.NextFrame);
+        PutI32(&anim.Bytes[8], r.Speed);
+        PutI32(&anim.Bytes[12], r.Accel);
+    }
+    wad.NumAnimations = 3;
+    wad.Keyframes.assign(26, 0);
+    wad.NumKeyframeWords = 26;
+    wad.AnimCommands = {3};  // empty hands: the opcode alone
+    wad.NumAnimCommandWords = 1;
+    wad.StateChanges.clear();
+    wad.NumStateChanges = 0;
+    wad.Dispatches.clear();
+    wad.NumDispatches = 0;
+    return set;
+}
+
+}  // namespace
+
+// The listings of a set small enough to write every expected byte by hand.
+TEST_F(CliTest, ListingsOfASmallSetAreExactly) {
+    const std::string set = WriteSet(SmallSet(), "small");
+    const std::string cat = CatalogueFile();
+    const std::string cafe = "Caf\xC3\xA9 \xE2\x82\xAC";
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Out;
+    };
+    const std::vector<Case> cases = {
+        {{"objects", set}, "0\t0\tLARA\t2\n1\t1\t" + cafe + "\t1\n2\t3\tPISTOLS\t0\n"},
+        {{"objects", set, "--json"},
+         "{\"objects\":[\n"
+         "{\"index\":0,\"objectID\":0,\"name\":\"LARA\",\"animations\":2},\n"
+         "{\"index\":1,\"objectID\":1,\"name\":\"" + cafe + "\",\"animations\":1},\n"
+         "{\"index\":2,\"objectID\":3,\"name\":\"PISTOLS\",\"animations\":0}\n"
+         "]}\n"},
+        {{"anims", set, "0"},
+         "Animation 0 - StateID 2\t0\t10\t12\t0\n"
+         "Animation 1 - StateID-5\t11\t20\t8\t1\n"},
+        {{"anims", set, "2"}, ""},
+        {{"anims", set, "2", "--json"}, "{\"object\":2,\"animations\":[\n]}\n"},
+        {{"anims", set, "0", "--json"},
+         "{\"object\":0,\"animations\":[\n"
+         "{\"position\":0,\"text\":\"Animation 0 - StateID 2\",\"stateID\":2,\"frameStart\":0,"
+         "\"frameEnd\":10,\"keyframeWordCount\":12,\"numAnimCommands\":0,\"frameRate\":1,"
+         "\"keyframesHeld\":3,\"speed\":1.5,\"accel\":-0.25,"
+         "\"next\":{\"index\":1,\"object\":0,\"position\":1,\"text\":\"position 1\"},"
+         "\"nextFrame\":11,\"stateChanges\":[],\"stateChangesOutside\":0,\"truncated\":false},\n"
+         "{\"position\":1,\"text\":\"Animation 1 - StateID-5\",\"stateID\":-5,\"frameStart\":11,"
+         "\"frameEnd\":20,\"keyframeWordCount\":8,\"numAnimCommands\":1,\"frameRate\":1,"
+         "\"keyframesHeld\":2,\"speed\":0.0,\"accel\":0.0,"
+         "\"next\":{\"index\":2,\"object\":1,\"position\":0,\"text\":\"object " + cafe +
+             ", animation 0\"},"
+         "\"nextFrame\":0,\"stateChanges\":[],\"stateChangesOutside\":0,\"truncated\":false}\n"
+         "]}\n"},
+        {{"sounds", set, "0", "--json"}, "{\"object\":0,\"sounds\":[],\"reports\":[]}\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--catalogue", cat});
+        const CliRun run = Run(args);
+        std::string name = c.Args[0];
+        for (size_t i = 2; i < c.Args.size(); ++i) name += " " + c.Args[i];
+        EXPECT_EQ(run.Status, 0) << name << ": " << run.Err;
+        EXPECT_EQ(run.Out, c.Out) << name;
+        EXPECT_EQ(run.Err, "") << name;
+    }
 }

@@ -1,6 +1,11 @@
 // pose and render on a generated figure: the numbers, the JSON, and the PNG written.
 
+#include <png.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "cli_harness.h"
 #include "json_check.h"
@@ -18,7 +23,83 @@ uint32_t BigEndian32(const std::string& b, size_t at) {
            (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
 }
 
+// The PNG's pixels as RGBA bytes, row by row; empty when it cannot be decoded.
+struct Picture {
+    uint32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Rgba;
+    bool IsBackground(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &Rgba[(size_t{y} * Width + x) * 4];
+        return p[0] == 0x30 && p[1] == 0x38 && p[2] == 0x40 && p[3] == 0xFF;
+    }
+};
+
+Picture DecodePng(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture out;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return out;
+    image.format = PNG_FORMAT_RGBA;
+    out.Rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.Rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    out.Width = image.width;
+    out.Height = image.height;
+    return out;
+}
+
+// The smallest rectangle that holds every pixel that is not the background.
+struct Extent {
+    uint32_t Left = UINT32_MAX, Top = UINT32_MAX, Right = 0, Bottom = 0;
+    bool Empty() const { return Left > Right; }
+};
+
+Extent FigureExtent(const Picture& p) {
+    Extent e;
+    for (uint32_t y = 0; y < p.Height; ++y) {
+        for (uint32_t x = 0; x < p.Width; ++x) {
+            if (p.IsBackground(x, y)) continue;
+            e.Left = std::min(e.Left, x);
+            e.Right = std::max(e.Right, x);
+            e.Top = std::min(e.Top, y);
+            e.Bottom = std::max(e.Bottom, y);
+        }
+    }
+    return e;
+}
+
 }  // namespace
+
+// The figure is drawn where the camera frames it: inside the picture, about its middle, a good
+// part of its height, upright (taller than wide), on the preview's background.
+TEST_F(CliTest, RenderDrawsTheFigureInTheMiddleOfThePicture) {
+    const std::string set = WriteSet(GenerateObjectSet(FigureShape()), "set");
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, {"--size", "200x300", "--flat"}, {"--yaw", "90"}}) {
+        const std::string out = (Dir / "figure.png").string();
+        std::vector<std::string> args = {"render", set, "0", "0", "--out", out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const Picture p = DecodePng(ReadFileBytes(out));
+        ASSERT_GT(p.Width, 0u);
+        const Extent e = FigureExtent(p);
+        ASSERT_FALSE(e.Empty()) << "nothing drawn";
+        EXPECT_TRUE(p.IsBackground(0, 0) && p.IsBackground(p.Width - 1, p.Height - 1));
+        EXPECT_GT(e.Left, 0u);
+        EXPECT_GT(e.Top, 0u);
+        EXPECT_LT(e.Right, p.Width - 1);
+        EXPECT_LT(e.Bottom, p.Height - 1);
+        const double centreX = (e.Left + e.Right) / 2.0 / p.Width;
+        const double centreY = (e.Top + e.Bottom) / 2.0 / p.Height;
+        EXPECT_NEAR(centreX, 0.5, 0.15);
+        EXPECT_NEAR(centreY, 0.5, 0.15);
+        const uint32_t height = e.Bottom - e.Top + 1, width = e.Right - e.Left + 1;
+        EXPECT_GT(height, p.Height / 3) << "the figure fills a good part of the picture";
+        EXPECT_GT(height, width) << "the figure stands upright";
+    }
+}
 
 TEST_F(CliTest, PoseGivesMatricesAndBothBoxesInTextAndJson) {
     const ObjectSet generated = GenerateObjectSet(FigureShape());

@@ -2,6 +2,8 @@
 // animation changes nothing, and that an edit done twice (or undone) writes back what it found.
 
 #include "anim/edit.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "test_anim_fixtures.h"
 
 using namespace animtest;

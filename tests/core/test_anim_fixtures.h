@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/load.h"
+#include "anim/scan.h"
+#include "anim/working.h"
 
 namespace animtest {
 

@@ -3,6 +3,10 @@
 #include <random>
 
 #include "anim/links.h"
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/working.h"
 #include "test_anim_fixtures.h"
 
 using animtest::CatalogueSoundNames;

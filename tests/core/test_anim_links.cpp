@@ -7,6 +7,10 @@
 #include <random>
 
 #include "anim/links.h"
+#include "anim/ranges.h"
+#include "anim/store.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "test_anim_fixtures.h"
 

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <random>
 
+#include "anim/links.h"
+#include "anim/load.h"
+#include "anim/scan.h"
+#include "anim/store.h"
+#include "anim/working.h"
+#include "preview/pose.h"
 #include "test_anim_fixtures.h"
 
 using animtest::Load;
@@ -113,6 +119,11 @@ TEST(LoadAnimations, FrameCountFromSixteenBitFrames) {
         WorkingSet ws;
         Load(ws, set, 0);
         EXPECT_EQ(ws.WorkAnims[0].FrameCount, expected) << start << ".." << end;
+        // The details and the preview count the same frames; the preview plays at least one.
+        const auto details = DescribeAnimation(ws, set, 0, LinkRule::Stay, Catalogue());
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->FrameCount, expected) << start << ".." << end;
+        EXPECT_EQ(PlayedFrames(set.Animations[0]), std::max(expected, 1)) << start << ".." << end;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "test_anim_fixtures.h"
 
+#include "anim/ranges.h"
+
 using animtest::MakeSet;
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include "test_anim_fixtures.h"
 
+#include "anim/working.h"
+#include "anim/scan.h"
+#include "anim/load.h"
+
 using animtest::CatalogueSoundNames;
 using animtest::IdentitySampleToInfo;
 using animtest::MakeSet;

@@ -4,6 +4,9 @@
 
 #include "test_anim_fixtures.h"
 
+#include "anim/working.h"
+#include "anim/store.h"
+
 using animtest::Load;
 using animtest::MakeSet;
 using animtest::SetKeyframeRuns;

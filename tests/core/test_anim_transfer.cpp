@@ -6,6 +6,9 @@
 
 #include "test_anim_fixtures.h"
 
+#include "anim/working.h"
+#include "anim/transfer.h"
+
 using animtest::Load;
 using animtest::MakeSet;
 using animtest::SetKeyframeRuns;
@@ -190,13 +193,13 @@ TEST(TransferFile, ErrorsSayWhatIsWrong) {
     WorkAnimation out;
     FileError err;
     ASSERT_FALSE(ReadTransferFile(path, out, err));
-    EXPECT_EQ(err.Number, kTransferTooShort);
+    EXPECT_EQ(err.Number, kErrorTruncated);
     EXPECT_NE(err.Description.find("54"), std::string::npos) << err.Description;
     EXPECT_NE(err.Description.find("53"), std::string::npos) << err.Description;
 
     WriteAll(path, TransferBytes(-2, 60));
     ASSERT_FALSE(ReadTransferFile(path, out, err));
-    EXPECT_EQ(err.Number, kTransferBadWordCount);
+    EXPECT_EQ(err.Number, kErrorOutOfRange);
     EXPECT_NE(err.Description.find("-2"), std::string::npos) << err.Description;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/bytes.h"
+#include "base/bytes.h"
 
 TEST(ByteReader, RejectsCountLargerThanWhatRemains) {
     const Bytes data{1, 0, 0, 0, 9, 9};

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "anim/links.h"
+#include "anim/ranges.h"
 #include "test_model_support.h"
 
 using namespace modeltest;

@@ -209,7 +209,7 @@ std::vector<BrokenMember> BrokenMembers() {
              ASSERT_TRUE(ParseWAD(SpanOf(b), s, e));
              PutFile(p, WithI32At(b, FieldNamed(WadLayout(s), "NumAnimations").Offset, -5));
          },
-         kErrorNegativeCount},
+         kErrorOutOfRange},
     };
 }
 

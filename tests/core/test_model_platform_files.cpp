@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "catalogue/catalogue.h"
 #include "model/diskops.h"
 #include "model/pathtext.h"

@@ -9,14 +9,11 @@ using namespace modeltest;
 
 namespace {
 
+// The folder the build names (TESSIVANE_SAMPLES_DIR), or empty when it is not there.
 std::string SamplesFolder() {
-    const fs::path candidates[] = {fs::path(TESSIVANE_SOURCE_DIR) / ".." / "shared" / "samples",
-                                   "/work/shared/samples"};
-    for (const fs::path& p : candidates) {
-        std::error_code ec;
-        if (fs::is_directory(p, ec)) return p.string();
-    }
-    return {};
+    const fs::path folder = TESSIVANE_SAMPLES_DIR;
+    std::error_code ec;
+    return fs::is_directory(folder, ec) ? folder.string() : std::string();
 }
 
 struct Sample {

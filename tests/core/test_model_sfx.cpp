@@ -100,13 +100,13 @@ TEST(SfxMalformed, BadCountsFail) {
         int32_t Number;
     };
     const Case cases[] = {
-        {"NumSoundInfos", -1, kErrorNegativeCount},
-        {"NumSoundInfos", kMinI32, kErrorNegativeCount},
+        {"NumSoundInfos", -1, kErrorOutOfRange},
+        {"NumSoundInfos", kMinI32, kErrorOutOfRange},
         {"NumSoundInfos", kMaxI32, kErrorTruncated},
         {"NumSoundInfos", OneMoreThanRemains(image, FieldNamed(fields, "NumSoundInfos")),
          kErrorTruncated},
-        {"NumSamples", -1, kErrorNegativeCount},
-        {"NumSamples", kMinI32, kErrorNegativeCount},
+        {"NumSamples", -1, kErrorOutOfRange},
+        {"NumSamples", kMinI32, kErrorOutOfRange},
         {"NumSamples", kMaxI32, kErrorTruncated},
         {"NumSamples", OneMoreThanRemains(image, FieldNamed(fields, "NumSamples")),
          kErrorTruncated},
@@ -118,7 +118,7 @@ TEST(SfxMalformed, BadCountsFail) {
         EXPECT_FALSE(ParseSFX(SpanOf(WithI32At(image, count.Offset, c.Value)), s, err))
             << c.Count << " = " << c.Value;
         EXPECT_EQ(err.Number, c.Number) << c.Count << " = " << c.Value << ": " << err.Description;
-        const Field& named = c.Number == kErrorNegativeCount ? count : SectionAfter(fields, count);
+        const Field& named = c.Number == kErrorOutOfRange ? count : SectionAfter(fields, count);
         EXPECT_NE(err.Description.find(named.Name), std::string::npos) << err.Description;
     }
 }

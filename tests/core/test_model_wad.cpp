@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "model/wad.h"
 #include "test_model_support.h"
@@ -43,6 +46,20 @@ TEST_P(WadRoundTrip, WritesBackEveryByteItRead) {
     ASSERT_TRUE(ParseWAD(SpanOf(image), parsed, err)) << err.Description;
     EXPECT_TRUE(parsed == generated);
     EXPECT_EQ(WadImage(parsed), image);
+    // Whatever walks records goes by the arrays: the read leaves every count equal to its own.
+    const std::vector<std::pair<int32_t, int64_t>> counts = {
+        {parsed.NumTextureSamples, Held(parsed.TextureSamples)},
+        {parsed.NumMeshPointers, Held(parsed.MeshPointers)},
+        {parsed.NumAnimations, Held(parsed.Animations)},
+        {parsed.NumStateChanges, Held(parsed.StateChanges)},
+        {parsed.NumDispatches, Held(parsed.Dispatches)},
+        {parsed.NumAnimCommandWords, Held(parsed.AnimCommands)},
+        {parsed.NumLinks, Held(parsed.Links)},
+        {parsed.NumKeyframeWords, Held(parsed.Keyframes)},
+        {parsed.NumMoveables, Held(parsed.Moveables)},
+        {std::max(parsed.NumStatics, 0), Held(parsed.Statics)}};
+    for (size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(counts[i].first, counts[i].second) << "section " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WadRoundTrip, testing::ValuesIn(Shapes()), ShapeName);
@@ -90,7 +107,7 @@ TEST(WadTextureRows, NegativeNumTextureBytesFails) {
         WadObjectSet s;
         FileError err;
         EXPECT_FALSE(ParseWAD(SpanOf(MinimalWad(n, 0, 0)), s, err)) << n;
-        EXPECT_EQ(err.Number, kErrorNegativeCount) << n;
+        EXPECT_EQ(err.Number, kErrorOutOfRange) << n;
         EXPECT_NE(err.Description.find("NumTextureBytes"), std::string::npos) << err.Description;
     }
 }
@@ -175,8 +192,8 @@ const CountCase kCountCases[] = {
      },
      kErrorTruncated, true},
     {"Largest", [](const Field&, size_t) { return kMaxI32; }, kErrorTruncated, true},
-    {"MinusOne", [](const Field&, size_t) { return -1; }, kErrorNegativeCount, false},
-    {"MostNegative", [](const Field&, size_t) { return kMinI32; }, kErrorNegativeCount, false},
+    {"MinusOne", [](const Field&, size_t) { return -1; }, kErrorOutOfRange, false},
+    {"MostNegative", [](const Field&, size_t) { return kMinI32; }, kErrorOutOfRange, false},
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "anim/load.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "test_preview_support.h"
 
@@ -235,7 +237,7 @@ TEST(PreviewPose, AnimationBoxHoldsEveryKeyframesPose) {
     const WorkAnimation& w = *WorkAnimAt(ws, 0);
     const Box all = AnimationBox(model, w);
     ASSERT_FALSE(all.Empty);
-    for (int32_t f = 0; f < FrameCount(w.Animation); ++f) {
+    for (int32_t f = 0; f < PlayedFrames(w.Animation); ++f) {
         const Pose pose = PoseAt(model, w, f);
         if (pose.Weight != 0) continue;  // between keyframes a limb may pass a little outside
         const Box b = PosedBox(model, pose);

@@ -1,6 +1,8 @@
 // The software rasterizer: a generated figure's silhouette and colours, depth order,
 // transparent texels, and inputs that must not crash it.
 
+#include "anim/load.h"
+#include "anim/working.h"
 #include "generator/generator.h"
 #include "preview/render.h"
 #include "test_preview_support.h"
@@ -132,7 +134,7 @@ TEST(PreviewRender, FlatAndTexturedCoverTheSamePixels) {
     const Figure f = MakeFigure();
     ASSERT_GT(f.Work.NumWorkAnims, 0);
     const WorkAnimation& w = *WorkAnimAt(f.Work, f.Work.NumWorkAnims - 1);
-    const Pose pose = PoseAt(f.Model, w, FrameCount(w.Animation) / 2);
+    const Pose pose = PoseAt(f.Model, w, PlayedFrames(w.Animation) / 2);
     const Box box = AnimationBox(f.Model, w);
     RenderOptions options;
     options.View.YawDegrees = 70;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/working.h"
 #include "preview/model.h"
 #include "preview/pose.h"
 

@@ -7,7 +7,8 @@
 #include <QTest>
 
 #include "editor_support.h"
-#include "model/numbers.h"
+#include "anim/working.h"
+#include "base/numbers.h"
 #include "ui/TextNumbers.h"
 
 namespace {

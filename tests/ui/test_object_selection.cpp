@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "anim/ranges.h"
 #include "editor_support.h"
 
 namespace {

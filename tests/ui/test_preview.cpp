@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "editor_support.h"
+#include "anim/working.h"
 #include "preview/pose.h"
 #include "preview/render.h"
 #include "ui/AnimPreview.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kMinFrames = 4;
 
 int FramesOf(const WadAnimation& a) {
-    return FrameCount(a);
+    return PlayedFrames(a);
 }
 
 // Walking figures on moveables 0 and 1, none on moveable 2 (it has no animations). Moveable 0

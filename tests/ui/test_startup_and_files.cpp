@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "editor_support.h"
+#include "anim/working.h"
 #include "settings/registry.h"
 
 namespace {

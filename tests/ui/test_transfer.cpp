@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "editor_support.h"
 
 namespace {

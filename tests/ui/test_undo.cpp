@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "anim/load.h"
+#include "anim/ranges.h"
+#include "anim/transfer.h"
+#include "anim/working.h"
 #include "editor_support.h"
 
 namespace {

@@ -20,10 +20,6 @@
 
 namespace {
 
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
 QString Caption(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
     if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
@@ -44,6 +40,8 @@ class TestWindowLayout : public WindowTest {
     void window() {
         Editor e;
         QCOMPARE(e.Window->windowTitle(), QString("Tessivane"));
+        // 7470 by 6540 twips, at 15 twips a pixel.
+        QCOMPARE(e.Window->centralWidget()->size() * 15, QSize(7470, 6540));
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
         QCOMPARE(e.Window->centralWidget()->minimumSize(), QSize(498, 436));
         QVERIFY(e.Window->maximumSize().width() > 2000);
@@ -111,51 +109,78 @@ class TestWindowLayout : public WindowTest {
         for (const QString& n : names) QCOMPARE(at(n), home[n]);
     }
 
+    // The controls as the window's description lists them, typed from it row for row: name,
+    // kind, container, left, top, width and height in twips, caption or text and initial state.
+    // At 15 twips a pixel every control sits exactly where its row puts it.
     void controls_data() {
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("enabled");
-        const auto row = [](const char* name, const char* parent, QRect r, const char* caption,
-                            bool enabled) {
-            QTest::newRow(name) << QString(parent) << r << QString(caption) << enabled;
-        };
-        row("TB", "Client", Twips(0, 0, 7470, 360), "", true);
-        row("Frame1", "Client", Twips(0, 360, 3495, 3735), "Objects", true);
-        row("ObjLst", "Frame1", Twips(120, 240, 3255, 3375), "", true);
-        row("Frame2", "Client", Twips(3600, 360, 3855, 3735), "Animation Data", true);
-        row("AniLst", "Frame2", Twips(120, 240, 2415, 3375), "", true);
-        row("AniUp", "Frame2", Twips(2760, 240, 855, 375), "Up", true);
-        row("AniDown", "Frame2", Twips(2760, 720, 855, 375), "Down", true);
-        row("Label1", "Frame2", Twips(2760, 1200, 585, 195), "StateID:", true);
-        row("StateID", "Frame2", Twips(2760, 1440, 855, 285), "0", false);
-        row("Export", "Frame2", Twips(2760, 1800, 975, 375), "Export", false);
-        row("Import", "Frame2", Twips(2760, 2280, 975, 375), "Import", false);
-        row("AniID", "Frame2", Twips(2760, 2880, 975, 285), "0", true);
-        row("UpdateID", "Frame2", Twips(2760, 3360, 975, 255), "Change", true);
-        row("Frame3", "Client", Twips(0, 4200, 7455, 2295), "Sound", true);
-        row("SndLst", "Frame3", Twips(120, 240, 3975, 2010), "", true);
-        row("Command1", "Frame3", Twips(4200, 240, 1215, 255), "Change", false);
+        static const char* const kTable = R"(
+| `TB` | toolbar, docked to the top edge | window | 0 | 0 | 7470 | 360 | two buttons, see below |
+| `Frame1` | frame | window | 0 | 360 | 3495 | 3735 | "Objects" |
+| `ObjLst` | list box | `Frame1` | 120 | 240 | 3255 | 3375 | empty |
+| `Frame2` | frame | window | 3600 | 360 | 3855 | 3735 | "Animation Data" |
+| `AniLst` | list box | `Frame2` | 120 | 240 | 2415 | 3375 | empty |
+| `AniUp` | button | `Frame2` | 2760 | 240 | 855 | 375 | "Up" |
+| `AniDown` | button | `Frame2` | 2760 | 720 | 855 | 375 | "Down" |
+| `Label1` | label, sizes itself to its text | `Frame2` | 2760 | 1200 | 585 | 195 | "StateID:" |
+| `StateID` | single-line text box | `Frame2` | 2760 | 1440 | 855 | 285 | text "0"; disabled |
+| `Export` | button | `Frame2` | 2760 | 1800 | 975 | 375 | "Export"; disabled |
+| `Import` | button | `Frame2` | 2760 | 2280 | 975 | 375 | "Import"; disabled |
+| `AniID` | single-line text box | `Frame2` | 2760 | 2880 | 975 | 285 | text "0"; enabled |
+| `UpdateID` | button | `Frame2` | 2760 | 3360 | 975 | 255 | "Change" |
+| `Frame3` | frame | window | 0 | 4200 | 7455 | 2295 | "Sound" |
+| `SndLst` | list box | `Frame3` | 120 | 240 | 3975 | 2010 | empty |
+| `Command1` | button | `Frame3` | 4200 | 240 | 1215 | 255 | "Change"; disabled |
+)";
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QString>("state");
+        for (const QString& line : QString(kTable).split('\n', Qt::SkipEmptyParts)) {
+            QStringList cells = line.split('|');
+            for (QString& c : cells) c = c.trimmed().remove('`');
+            // cells[0] and the last are the empty text outside the outer bars.
+            QCOMPARE(cells.size(), 10);
+            QTest::newRow(qPrintable(cells[1]))
+                << cells[2] << cells[3]
+                << QRect(cells[4].toInt(), cells[5].toInt(), cells[6].toInt(), cells[7].toInt())
+                << cells[8];
+        }
     }
     void controls() {
-        QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, caption);
-        QFETCH(bool, enabled);
+        QFETCH(QString, kind);
+        QFETCH(QString, container);
+        QFETCH(QRect, twips);
+        QFETCH(QString, state);
         Editor e;
         const QWidget* w = e.Get<QWidget>(QTest::currentDataTag());
         QVERIFY(w);
-        QCOMPARE(w->parentWidget()->objectName(), parent);
-        if (qobject_cast<const QLabel*>(w)) {
-            // A label sizes itself to its text.
-            QCOMPARE(w->pos(), geometry.topLeft());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->parentWidget()->objectName(), container == "window" ? "Client" : container);
+
+        const QMap<QString, const char*> classOfKind = {
+            {"toolbar, docked to the top edge", "QToolBar"},
+            {"frame", "QGroupBox"},
+            {"list box", "QListWidget"},
+            {"button", "QPushButton"},
+            {"label, sizes itself to its text", "QLabel"},
+            {"single-line text box", "QLineEdit"}};
+        QVERIFY2(classOfKind.contains(kind), qPrintable(kind));
+        QVERIFY2(w->inherits(classOfKind[kind]), w->metaObject()->className());
+
+        const QRect r = w->geometry();
+        const QRect inTwips(r.left() * 15, r.top() * 15, r.width() * 15, r.height() * 15);
+        if (kind.startsWith("label")) {
+            QCOMPARE(inTwips.topLeft(), twips.topLeft());
             QCOMPARE(w->size(), w->sizeHint());
         } else {
-            QCOMPARE(w->geometry(), geometry);
+            QCOMPARE(inTwips, twips);
         }
-        QCOMPARE(Caption(w), caption);
-        QCOMPARE(w->isEnabled(), enabled);
-        QVERIFY(w->isVisible());
+
+        // "Caption"; text "0"; empty; followed by "; disabled" or "; enabled" (the default).
+        const QString quoted = state.section('"', 1, 1);
+        if (state.startsWith('"') || state.startsWith("text ")) QCOMPARE(Caption(w), quoted);
+        if (state == "empty") QCOMPARE(Caption(w), QString());
+        QCOMPARE(w->isEnabled(), !state.endsWith("disabled"));
     }
 
     void lists() {

@@ -14,9 +14,11 @@
 #include <map>
 #include <string>
 
+#include "../../src/base/tablesizes.h"  // by path: this builder is built on its own
+
 namespace {
 
-constexpr int kMaxObjectID = 500;
+constexpr int kMaxObjectID = kNumObjectIDs - 1;
 
 void PutI32(std::string& out, int32_t v) {
     const auto u = static_cast<uint32_t>(v);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ void MakeKeyframes(WadObjectSet& wad) {
         for (int32_t i = 0; i < run.Count; ++i) {
             WadAnimation& anim = wad.Animations[static_cast<size_t>(run.First + i)];
             const int32_t rate = 1 + i % 3;
-            const int32_t frames = std::max(1, anim.FrameEnd() - anim.FrameStart() + 1);
+            const int32_t frames = std::max(1, FrameCount(anim));
             const int32_t keyframes = (frames - 1 + rate - 1) / rate + 1;
             anim.Bytes[4] = static_cast<uint8_t>(rate);
             anim.Bytes[5] = static_cast<uint8_t>(size);

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "anim/anim.h"
+#include "anim/ranges.h"
 #include "generator/figure.h"
 
 namespace {

@@ -48,8 +48,8 @@ struct SetShape {
 constexpr int32_t kMaxGeneratedAnimations = 32767;
 constexpr int32_t kMaxGeneratedCommandWords = 32767;
 // Sound IDs of the generated sound commands lie below this; sample indexes stay in 0..400.
-constexpr int32_t kSoundIDLimit = 370;
-constexpr int32_t kLastSampleIndex = 400;
+constexpr int32_t kSoundIDLimit = kNumSoundIDs;
+constexpr int32_t kLastSampleIndex = kNumSampleIndexes - 1;
 
 ObjectSet GenerateObjectSet(const SetShape& shape);
 

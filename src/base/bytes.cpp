@@ -1,4 +1,4 @@
-#include "model/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int32_t ByteReader::ReadCount(const char* name) {
     const size_t at = pos_;
     const int32_t n = ReadI32(name);
     if (n < 0) {
-        throw ReadFailure(kErrorNegativeCount, std::string(name) + " is " + std::to_string(n) +
+        throw ReadFailure(kErrorOutOfRange, std::string(name) + " is " + std::to_string(n) +
                                                    " at byte offset " + std::to_string(at) +
                                                    "; a count cannot be negative");
     }

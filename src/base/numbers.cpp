@@ -1,4 +1,4 @@
-#include "model/numbers.h"
+#include "base/numbers.h"
 
 #include <cmath>
 

@@ -22,13 +22,13 @@ inline ByteSpan SpanOf(const Bytes& b) {
     return ByteSpan{b.data(), b.size()};
 }
 
-// Error numbers of a failed read (FileError::Number).
-enum ReadErrorNumber : int32_t {
-    kErrorCountTooLarge = 6,
+// The error numbers of every failed file read or write (FileError::Number), each once.
+enum ErrorNumber : int32_t {
+    kErrorCountTooLarge = 6,  // a count whose size leaves the 32-bit range
     kErrorOutOfMemory = 7,
-    kErrorNegativeCount = 9,
+    kErrorOutOfRange = 9,     // a negative count, or a position that names nothing
     kErrorCannotOpen = 53,
-    kErrorTruncated = 62,
+    kErrorTruncated = 62,     // the data ends before what it declares
 };
 
 // Why a read of file data failed; the text names the section and the byte offset.

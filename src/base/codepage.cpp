@@ -1,4 +1,4 @@
-#include "catalogue/codepage.h"
+#include "base/codepage.h"
 
 namespace {
 
