@@ -39,6 +39,7 @@
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
 #include "ui/TextNumbers.h"
+#include "ui/WindowNotes.h"
 
 const char* const kAppTitle = "Tessivane";
 
@@ -404,6 +405,7 @@ void Main_Frm::CreateStatusBar() {
     StatusPosition = new QLabel(statusBar());
     StatusPosition->setObjectName(QLatin1String("StatusPosition"));
     statusBar()->addPermanentWidget(StatusPosition);
+    Note = new StatusNote(statusBar());
 }
 
 void Main_Frm::ShowMessage(const QString& text) {
@@ -507,7 +509,7 @@ bool Main_Frm::OpenSet(const QString& name) {
     RememberFolder("SourceWADFolder", settings_.SourceWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
-    statusBar()->showMessage(
+    Note->Say(
         Counted(static_cast<qsizetype>(set_.WadData.Moveables.size()), "moveable", "moveables") +
         QLatin1String(", ") +
         Counted(static_cast<qsizetype>(set_.WadData.Animations.size()), "animation", "animations"));
@@ -527,13 +529,20 @@ bool Main_Frm::AcceptSaveLeftovers(const QString& name) {
                          {QLatin1String("Open"), QLatin1String("Cancel")}) == 0;
 }
 
+void Main_Frm::DisableStateID() {
+    StateID->setEnabled(false);
+    // Nothing is edited through it now: what it said about its text goes.
+    MarkBox(StateID, false);
+    Note->Withdraw(QLatin1String(kOnlyNumbers));
+}
+
 void Main_Frm::ForgetWorkingSet() {
     work_.AnimsLoaded = true;
     work_.CurObject = 0;
     work_.NumWorkAnims = 0;
     SndLst->clear();
     AniLst->clear();
-    StateID->setEnabled(false);
+    DisableStateID();
 }
 
 void Main_Frm::FillObjLst() {
@@ -550,9 +559,12 @@ void Main_Frm::FillObjLst() {
 }
 
 bool Main_Frm::Mnu_File_SaveAs_Click() {
+    // Without a set there is nothing to write: an empty one would replace a real set.
+    if (set_.BasePath.empty()) return false;
     const QString chosen = ShowFM(true);
     if (chosen.isEmpty()) return false;
     const std::string path = SaveAsName(LocalPath(chosen));
+    if (!AcceptReplacingSet(path)) return false;
     // The selected moveable's edits go into the set first, so the files hold all of them.
     StorePendingAnimations(
         work_, set_.WadData, [](const std::string&) {}, Links());
@@ -573,8 +585,20 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
-    statusBar()->showMessage(QLatin1String("Saved ") + QFileInfo(SetFileName()).fileName());
+    Note->Say(QLatin1String("Saved ") + QFileInfo(SetFileName()).fileName());
     return true;
+}
+
+bool Main_Frm::AcceptReplacingSet(const std::string& path) {
+    const std::string base = BasePathFromName(path);
+    const bool taken = std::any_of(kMembers.begin(), kMembers.end(), [&base](Member m) {
+        return QFileInfo::exists(LocalText(MemberPath(base, m)));
+    });
+    if (!taken) return true;
+    const QString name = QFileInfo(LocalText(MemberPath(base, Member::Was))).fileName();
+    return services_.Ask(name + QLatin1String(" already exists. Replace the whole set?"),
+                         QLatin1String(kAppTitle),
+                         {QLatin1String("Replace"), QLatin1String("Cancel")}) == 0;
 }
 
 void Main_Frm::Mnu_Help_About_Click() {
@@ -630,6 +654,9 @@ void Main_Frm::dropEvent(QDropEvent* event) {
 
 void Main_Frm::UpdateCaption() {
     const QString name = QFileInfo(SetFileName()).fileName();
+    // Save As needs a set; the caption follows the set, and so does it.
+    Mnu_File_SaveAs->setEnabled(!set_.BasePath.empty());
+    TB_Button2->setEnabled(!set_.BasePath.empty());
     if (name.isEmpty()) {
         setWindowTitle(QLatin1String(kAppTitle));
         return;
@@ -640,7 +667,9 @@ void Main_Frm::UpdateCaption() {
 
 QString Main_Frm::SetFileName() const {
     if (set_.BasePath.empty()) return QString();
-    return LocalText(set_.BasePath + "was");
+    // The name as it is on disk: karnak.WAS stays karnak.WAS.
+    const std::string& was = set_.MemberPaths[static_cast<size_t>(Member::Was)];
+    return LocalText(was.empty() ? set_.BasePath + "was" : was);
 }
 
 void Main_Frm::RememberFolder(const char* setting, std::string& value, const QString& file) {
@@ -725,7 +754,7 @@ void Main_Frm::ObjLst_Click() {
 
 void Main_Frm::FillAniLst() {
     AniLst->clear();
-    StateID->setEnabled(false);
+    DisableStateID();
     QStringList lines;
     for (int32_t i = 0; i < work_.NumWorkAnims; ++i) {
         lines << QString::fromStdString(AnimListLine(work_, i));
@@ -788,10 +817,13 @@ void Main_Frm::StateID_Change() {
     const WorkAnimation* w = WorkAnimAt(work_, p);
     if (!w) return;
     const std::optional<int16_t> v = StateIDFromText(StateID->text().toStdString());
+    // Said beside the box, not in a modal box: keys typed meanwhile must reach the box.
+    MarkBox(StateID, !v);
     if (!v) {
-        ShowMessage(QLatin1String(kOnlyNumbers));
+        Note->Say(QLatin1String(kOnlyNumbers));
         return;
     }
+    Note->Withdraw(QLatin1String(kOnlyNumbers));
     const int16_t old = w->Animation.StateID();
     if (*v == old) {
         // The box shows the stored value (a line was clicked, or an edit undone).
@@ -803,11 +835,13 @@ void Main_Frm::StateID_Change() {
 }
 
 void Main_Frm::UpdateID_Click() {
-    const std::optional<int32_t> q = PositionFromText(AniID->text().toStdString());
     const int p = AniLst->ListIndex();
     if (!WorkAnimAt(work_, p)) return;
-    if (!q || *q >= AniLst->count() || !WorkAnimAt(work_, *q)) {
+    const TypedPosition target = TargetPosition(AniID->text().toStdString(), AniLst->count());
+    const std::optional<int32_t> q = target.Position;
+    if (!q || !WorkAnimAt(work_, *q)) {
         services_.Beep();
+        Note->Say(QString::fromStdString(target.Problem));
         return;
     }
     if (*q == p) {

@@ -27,6 +27,7 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class QUndoStack;
+class StatusNote;
 
 // The program's title: the first caption and the title of its own message boxes.
 extern const char* const kAppTitle;
@@ -94,6 +95,9 @@ class Main_Frm : public QMainWindow, private EditHost {
     void CreateToolbar(QWidget* client);
     void CreateStatusBar();
     QString ShowFM(bool save);
+    // Asks before a save writes over a set that has a member at path's base path (in any case
+    // of the extensions); true to go on.
+    bool AcceptReplacingSet(const std::string& path);
     bool OpenSet(const QString& name);
     // Asks whether to open a set that a save cut short left files beside; true to go on.
     bool AcceptSaveLeftovers(const QString& name);
@@ -101,6 +105,8 @@ class Main_Frm : public QMainWindow, private EditHost {
     // saved them or chose to discard them, or there were none.
     bool SaveOrDiscardEdits(const QString& before);
     void ForgetWorkingSet();
+    // Disables the StateID box, as selecting a moveable does, and drops its mark.
+    void DisableStateID();
     void FillObjLst();
     void FillAniLst();
     void ShowScanReport(const ScanReport& report);
@@ -166,6 +172,7 @@ class Main_Frm : public QMainWindow, private EditHost {
     QAction* Mnu_Edit_Redo = nullptr;
     QAction* Mnu_Help_About = nullptr;
     QLabel* StatusPosition = nullptr;
+    StatusNote* Note = nullptr;
     QAction* Mnu_Options_LinksFollow = nullptr;
     AnimDetails* Details = nullptr;
     QLabel* LinksFollowLabel = nullptr;

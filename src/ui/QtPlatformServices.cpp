@@ -65,7 +65,8 @@ QString QtPlatformServices::OpenFileDialog(const FileDialog& dialog) {
 }
 
 QString QtPlatformServices::SaveFileDialog(const FileDialog& dialog) {
-    // Like the common dialog without its overwrite flag: an existing file is not asked about.
+    // The dialog does not ask about an existing file: the window asks once, about the whole set
+    // (any of its five members may be there, not only the chosen .was).
     return QFileDialog::getSaveFileName(DialogParent(), QString(), StartPath(dialog),
                                         QtFileFilter(dialog.Filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);

@@ -161,7 +161,7 @@ class TestPlatformServices : public QObject {
         QCOMPARE(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QCOMPARE(folder, QDir(dir.path()).absolutePath());
         QVERIFY(suffix.isEmpty());
-        // An existing file is taken without a question.
+        // An existing file is taken without a question here: the window asks about the set.
         if (save) QVERIFY(!confirms);
         QCOMPARE(result, accept ? chosen : QString());
     }
