@@ -179,7 +179,8 @@ class TestWindowLayout : public WindowTest {
         };
         row("Mnu_File_Open", "Mnu_File", "&Open", QKeySequence("Ctrl+O"), true);
         row("Mnu_File_Save", "Mnu_File", "&Save", QKeySequence("Ctrl+S"), false);
-        row("Mnu_File_SaveAs", "Mnu_File", "Save &As ...", QKeySequence("F12"), true);
+        // Save As needs an open set; the window starts without one.
+        row("Mnu_File_SaveAs", "Mnu_File", "Save &As ...", QKeySequence("F12"), false);
         row("Mnu_File_Quit", "Mnu_File", "&Quit", QKeySequence("Ctrl+Q"), true);
         row("Mnu_Edit_Undo", "Mnu_Edit", "&Undo", QKeySequence("Ctrl+Z"), false);
         row("Mnu_Edit_Redo", "Mnu_Edit", "&Redo", QKeySequence("Ctrl+Shift+Z"), false);

@@ -319,8 +319,8 @@ class TestWindowLife : public WindowTest {
     void statusBar() {
         const ObjectSet set = SetWithStateIDs({2, 3, 4});
         Editor e(WriteSet(set, dir_->path(), "s"));
-        QStatusBar* bar = e.Window->statusBar();
-        QCOMPARE(bar->currentMessage(), QString("3 moveables, 5 animations"));
+        const auto* note = e.Get<QLabel>("StatusNote");
+        QCOMPARE(note->text(), QString("3 moveables, 5 animations"));
         auto* position = e.Get<QLabel>("StatusPosition");
         QCOMPARE(position->text(), QString());
         e.SelectObject(0);
@@ -332,7 +332,7 @@ class TestWindowLife : public WindowTest {
         QCOMPARE(position->text(), QString());
         e.Fake.Answers << Path("copy");
         QVERIFY(e.Window->Mnu_File_SaveAs_Click());
-        QCOMPARE(bar->currentMessage(), QString("Saved copy.was"));
+        QCOMPARE(note->text(), QString("Saved copy.was"));
     }
 };
 
