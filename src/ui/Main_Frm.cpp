@@ -944,6 +944,8 @@ void Main_Frm::ShowPreview() {
     const int32_t p = std::max(AniLst->ListIndex(), 0);
     const PreviewKey key{setLoads_, object,
                          WorkAnimAt(work_, p) ? work_.AnimOrder[static_cast<size_t>(p)] : -1};
+    // Another moveable (or set) is looked at from the first angles again.
+    if (key.Load != previewKey_.Load || key.Object != previewKey_.Object) Preview->ResetView();
     Preview->Show(AnimationScene(previewModels_, setLoads_, set_.WadData, work_, p),
                   key == previewKey_);
     previewKey_ = key;
