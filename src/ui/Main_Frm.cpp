@@ -35,6 +35,7 @@
 #include "ui/AnimPreview.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
+#include "ui/ControlHelp.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
@@ -353,6 +354,7 @@ void Main_Frm::CreateControls() {
     Import->setEnabled(false);
     AniID = MakeTextBox(Frame2, "AniID", "0", Twips(2760, 2880, 975, 285));
     UpdateID = MakeButton(Frame2, "UpdateID", "Change", Twips(2760, 3360, 975, 255));
+    QLabel* positionLabel = ExplainReorderControls(AniUp, AniDown, AniID, UpdateID);
 
     Frame3 = MakeFrame(Client, "Frame3", "Sound", Twips(0, 4200, 7455, 2295));
     SndLst = MakeList(Frame3, "SndLst", Twips(120, 240, 3975, 2010));
@@ -367,7 +369,7 @@ void Main_Frm::CreateControls() {
     Client->Anchor(Frame2, {Room::LeftColumn, Room::None, Room::RightColumn, Room::UpperRow});
     Client->Anchor(AniLst, {Room::None, Room::None, Room::RightColumn, Room::UpperRow});
     for (QWidget* w : std::initializer_list<QWidget*>{AniUp, AniDown, Label1, StateID, Export,
-                                                      Import, AniID, UpdateID}) {
+                                                      Import, positionLabel, AniID, UpdateID}) {
         Client->Anchor(w, {Room::RightColumn, Room::None, Room::None, Room::None});
     }
     Client->Anchor(Frame3, {Room::None, Room::UpperRow, Room::Width, Room::LowerRow});

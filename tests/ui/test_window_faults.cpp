@@ -3,6 +3,7 @@
 // status bar's message and a set whose names are in upper case.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -286,6 +287,55 @@ class TestWindowFaults : public WindowTest {
         QCOMPARE(e.Window->windowTitle(), QString("karnak.WAS - Tessivane"));
         QCOMPARE(e.Window->recentSets().first(), Path("karnak.WAS"));
         QCOMPARE(NoteText(e), QString("Saved karnak.WAS"));
+    }
+
+    // Tab from the object list walks the layout: objects, animations and the controls beside
+    // them, sounds, then the details and the preview, and comes back to the objects.
+    void tabOrderFollowsTheLayout() {
+        Editor e(WriteSet(SetWithStateIDs({2, 3}), dir_->path(), "s"));
+        e.SelectObject(0);
+        e.SelectAnimation(0);  // the StateID box takes part once enabled
+        e.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
+        QWidget* first = e.List("ObjLst");
+        first->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 30; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            QVERIFY(w);
+            const QString name = w->objectName();
+            if (!walked.isEmpty() && w == first) break;
+            walked << name;
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        QCOMPARE(walked.mid(0, 8), QStringList({"ObjLst", "AniLst", "AniUp", "AniDown", "StateID",
+                                                "AniID", "UpdateID", "SndLst"}));
+        QCOMPARE(walked.value(8), QString("DetailsTree"));
+        QVERIFY2(walked.size() > 9, qPrintable(walked.join(' ')));
+        for (const QString& name : walked.mid(9)) QVERIFY2(name.startsWith("Preview"), qPrintable(name));
+    }
+
+    // What the reordering controls are for, in their tips, and the position box's label.
+    void reorderControlsExplainThemselves_data() {
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("AniUp") << "Move the selected animation one place up (Alt+Up)";
+        QTest::newRow("AniDown") << "Move the selected animation one place down (Alt+Down)";
+        QTest::newRow("AniID") << "The position to move the selected animation to, from 0; "
+                                  "Enter or Change moves it";
+        QTest::newRow("UpdateID") << "Move the selected animation to the position typed above";
+    }
+    void reorderControlsExplainThemselves() {
+        QFETCH(QString, tip);
+        Editor e;
+        QCOMPARE(e.Get<QWidget>(QTest::currentDataTag())->toolTip(), tip);
+        auto* label = e.Get<QLabel>("PositionLabel");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("Position:"));
+        QCOMPARE(label->buddy(), e.Get<QWidget>("AniID"));
+        QVERIFY(label->isVisible());
+        // Between Import and the box, clear of both.
+        QVERIFY(label->geometry().top() >= e.Get<QWidget>("Import")->geometry().bottom());
+        QVERIFY(label->geometry().bottom() < e.Get<QWidget>("AniID")->geometry().top());
     }
 };
 
