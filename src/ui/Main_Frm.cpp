@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -40,6 +41,7 @@
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
 #include "ui/TextNumbers.h"
+#include "ui/WindowLayout.h"
 #include "ui/WindowNotes.h"
 
 const char* const kAppTitle = "Tessivane";
@@ -424,6 +426,7 @@ bool Main_Frm::Form_Load(const QString& setPath) {
 
     Registry registry = Reg();
     settings_ = LoadSettings(registry);
+    RestoreWindowLayout(*this, registry);
     LoadRecentSets();
     const std::string linksFollow = UpToFirstZero(ReadProgramValue(registry, "LinksFollow"));
     Mnu_Options_LinksFollow->setChecked(linksFollow == "1");
@@ -635,7 +638,17 @@ void Main_Frm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    Registry registry = Reg();
+    SaveWindowLayout(*this, registry);
     event->accept();
+}
+
+void Main_Frm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ShareGrowthWithDocks(*this,
+                         {findChild<QDockWidget*>(QLatin1String("DetailsDock")),
+                          findChild<QDockWidget*>(QLatin1String("PreviewDock"))},
+                         event->oldSize(), event->size());
 }
 
 void Main_Frm::dragEnterEvent(QDragEnterEvent* event) {

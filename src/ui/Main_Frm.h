@@ -84,6 +84,8 @@ class Main_Frm : public QMainWindow, private EditHost {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The room the window gains is shared between the lists and the docks beside them.
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

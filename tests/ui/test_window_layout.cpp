@@ -56,8 +56,9 @@ class TestWindowLayout : public WindowTest {
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
     }
 
-    // Larger, the three lists take the extra room (the objects and the animations share the
-    // width, the upper row takes three quarters of the height); every other control keeps its
+    // Larger, the docks beside the lists take half of the extra width and the three lists the
+    // rest (the objects and the animations share the width, the upper row takes three quarters
+    // of the height); every other control keeps its
     // place relative to the list beside it, and the original size gives the original layout.
     void growing_data() {
         QTest::addColumn<int>("extraWidth");
@@ -76,7 +77,14 @@ class TestWindowLayout : public WindowTest {
         QMap<QString, QRect> home;
         for (const QString& n : names) home[n] = e.Get<QWidget>(qPrintable(n))->geometry();
         const QSize start = e.Window->size();
+        const int docksWidth = e.Get<QWidget>("DetailsDock")->width();
         e.Window->resize(start + QSize(extraWidth, extraHeight));
+        QCoreApplication::processEvents();
+        // The docks beside the lists take half of the width gained, the lists the rest.
+        const int docksShare = extraWidth / 2;
+        QCOMPARE(e.Get<QWidget>("DetailsDock")->width(), docksWidth + docksShare);
+        QCOMPARE(e.Get<QWidget>("PreviewDock")->width(), docksWidth + docksShare);
+        extraWidth -= docksShare;
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498 + extraWidth, 436 + extraHeight));
         const auto at = [&e](const QString& n) {
             return e.Get<QWidget>(qPrintable(n))->geometry();
@@ -108,7 +116,9 @@ class TestWindowLayout : public WindowTest {
         }
 
         e.Window->resize(start);
+        QCoreApplication::processEvents();
         for (const QString& n : names) QCOMPARE(at(n), home[n]);
+        QCOMPARE(e.Get<QWidget>("DetailsDock")->width(), docksWidth);
     }
 
     void controls_data() {
