@@ -121,7 +121,9 @@ QString OpenErrorMessage(const SetError& e) {
                QString::fromStdString(SignSlot(e.Error.Number)) + QLatin1Char('\n') +
                FileProblem(e.Error);
     }
-    return QLatin1String("The object set cannot be opened.\n") + FileProblem(e.Error);
+    return QLatin1String("The object set cannot be opened.\n") + FileProblem(e.Error) +
+           QLatin1String("\nNothing else has changed: choose another set, or mend the file "
+                         "named and open it again.");
 }
 
 // A folder setting serves as a start folder only when it names a folder on this system; the
@@ -203,7 +205,9 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     small.setStretch(90);
     setFont(small);
     setAcceptDrops(true);
-    store_->OnCopyKept = [this](const StoreCopyNotice& n) { ShowMessage(SettingsCopyMessage(n)); };
+    store_->OnCopyKept = [this](const StoreCopyNotice& n) {
+        ShowMessage(SettingsCopyMessage(n), MessageKind::Warning);
+    };
 
     FM.Filter = QLatin1String("WAS files (*.was)|*.was");
     FM2.Filter = QLatin1String("Lara Animations(*.trl)|*.trl");
@@ -412,8 +416,8 @@ void Main_Frm::CreateStatusBar() {
     Note = new StatusNote(statusBar());
 }
 
-void Main_Frm::ShowMessage(const QString& text) {
-    services_.ShowMessage(text, QLatin1String(kAppTitle));
+void Main_Frm::ShowMessage(const QString& text, MessageKind kind) {
+    services_.ShowMessage(text, QLatin1String(kAppTitle), kind);
 }
 
 Registry Main_Frm::Reg() {
@@ -577,14 +581,16 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     std::vector<std::string> notes;
     if (!SaveObjectSet(path, set_, err, &notes)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
-                    QLatin1String(".\n") + FileProblem(err.Error));
+                    QLatin1String(".\n") + FileProblem(err.Error) +
+                    QLatin1String("\nThe edits are still here, not saved; save again under "
+                                  "another name or in another folder."));
         return false;
     }
     if (!notes.empty()) {
         QString text =
             QLatin1String("The object set is saved as ") + LocalText(path) + QLatin1Char('.');
         for (const std::string& note : notes) text += QLatin1String("\n") + LocalText(note);
-        ShowMessage(text);
+        ShowMessage(text, MessageKind::Information);
     }
     undo_->setClean();
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());
@@ -607,7 +613,8 @@ bool Main_Frm::AcceptReplacingSet(const std::string& path) {
 }
 
 void Main_Frm::Mnu_Help_About_Click() {
-    services_.ShowMessage(AboutText(), QLatin1String("About ") + QLatin1String(kAppTitle));
+    services_.ShowMessage(AboutText(), QLatin1String("About ") + QLatin1String(kAppTitle),
+                          MessageKind::Information);
 }
 
 QString Main_Frm::AboutText() const {
@@ -780,10 +787,11 @@ void Main_Frm::FillAniLst() {
 
 void Main_Frm::ShowScanReport(const ScanReport& report) {
     const std::string commands = UnknownCommandMessage(report);
-    if (!commands.empty()) ShowMessage(QString::fromStdString(commands));
+    if (!commands.empty()) ShowMessage(QString::fromStdString(commands), MessageKind::Warning);
     const std::string sounds = UnknownSoundMessage(report);
     if (!sounds.empty()) {
-        services_.ShowMessage(QString::fromStdString(sounds), QLatin1String(kUnknownSoundTitle));
+        services_.ShowMessage(QString::fromStdString(sounds), QLatin1String(kUnknownSoundTitle),
+                              MessageKind::Warning);
     }
 }
 
@@ -921,7 +929,8 @@ void Main_Frm::Export_Click() {
     if (name.isEmpty()) return;
     FileError err;
     if (!ExportAnimation(work_, p, LocalPath(name), err)) {
-        ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err));
+        ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err) +
+                    QLatin1String("\nChoose another file or folder and export it again."));
     }
 }
 
@@ -935,7 +944,8 @@ void Main_Frm::Import_Click() {
     FileError err;
     WorkAnimation imported;
     if (!ReadTransferFile(LocalPath(name), imported, err)) {
-        ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
+        ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err) +
+                    QLatin1String("\nThe animation is as it was; choose another .trl file."));
         return;
     }
     undo_->push(new ImportCommand(*this, work_.CurObject - 1, p, *w, work_.KeyframesChanged,

@@ -113,7 +113,8 @@ class Main_Frm : public QMainWindow, private EditHost {
     void FillAniLst();
     void ShowScanReport(const ScanReport& report);
     void SelectAniLine(int position);
-    void ShowMessage(const QString& text);
+    // A box with the program's title; a failure unless kind says otherwise.
+    void ShowMessage(const QString& text, MessageKind kind = MessageKind::Error);
     // Brings what is shown beside the lists up to date with the selected moveable and animation;
     // called after every change of the selection or of the working set.
     void ShowSelectedAnimation();

@@ -37,8 +37,12 @@ QWidget* QtPlatformServices::DialogParent() const {
     return window_ && window_->isVisible() ? window_.data() : nullptr;
 }
 
-void QtPlatformServices::ShowMessage(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, DialogParent());
+void QtPlatformServices::ShowMessage(const QString& text, const QString& title,
+                                     MessageKind kind) {
+    const QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
+                                   : kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                                    : QMessageBox::Critical;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, DialogParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -337,6 +337,47 @@ class TestWindowFaults : public WindowTest {
         QVERIFY(label->geometry().top() >= e.Get<QWidget>("Import")->geometry().bottom());
         QVERIFY(label->geometry().bottom() < e.Get<QWidget>("AniID")->geometry().top());
     }
+
+    // Every box has the program's title, the icon of its kind, and says what happened and what
+    // the user can do.
+    void messageStyle_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("open fails") << "open" << "Tessivane" << int(MessageKind::Error)
+                                    << "Nothing else has changed: choose another set, or mend "
+                                       "the file named and open it again.";
+        QTest::newRow("save fails") << "save" << "Tessivane" << int(MessageKind::Error)
+                                    << "The edits are still here, not saved; save again under "
+                                       "another name or in another folder.";
+        QTest::newRow("about") << "about" << "About Tessivane" << int(MessageKind::Information)
+                               << "";
+    }
+    void messageStyle() {
+        QFETCH(QString, what);
+        QFETCH(QString, title);
+        QFETCH(int, kind);
+        QFETCH(QString, lastLine);
+        auto e = Start({2, 3});
+        if (what == "open") {
+            QFile broken(Path("broken.was"));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.close();
+            e->Open(Path("broken.was"));
+            QCOMPARE(e->List("ObjLst")->count(), 3);  // the open set stays
+        } else if (what == "save") {
+            e->Fake.Answers << Path("no such folder/copy.was");
+            QVERIFY(!e->Window->Mnu_File_SaveAs_Click());
+        } else {
+            e->Window->Mnu_Help_About_Click();
+        }
+        QCOMPARE(e->Fake.Messages.size(), 1);
+        const FakePlatformServices::Message& m = e->Fake.Messages[0];
+        QCOMPARE(m.Title, title);
+        QCOMPARE(int(m.Kind), kind);
+        if (!lastLine.isEmpty()) QCOMPARE(m.Text.split('\n').last(), lastLine);
+    }
 };
 
 QTEST_MAIN(TestWindowFaults)
