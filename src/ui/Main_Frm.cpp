@@ -820,8 +820,10 @@ void Main_Frm::AniUp_Click() {
     if (!WorkAnimAt(work_, p)) return;
     if (p == 0) {
         services_.Beep();
+        Note->Refuse(QLatin1String("The selected animation is already the first."));
         return;
     }
+    Note->Accepted();
     undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p - 1, QLatin1String("Move Up")));
 }
 
@@ -830,8 +832,10 @@ void Main_Frm::AniDown_Click() {
     if (!WorkAnimAt(work_, p)) return;
     if (p == AniLst->count() - 1 || !WorkAnimAt(work_, p + 1)) {
         services_.Beep();
+        Note->Refuse(QLatin1String("The selected animation is already the last."));
         return;
     }
+    Note->Accepted();
     undo_->push(new SwapCommand(*this, work_.CurObject - 1, p, p + 1, QLatin1String("Move Down")));
 }
 
@@ -864,9 +868,10 @@ void Main_Frm::UpdateID_Click() {
     const std::optional<int32_t> q = target.Position;
     if (!q || !WorkAnimAt(work_, *q)) {
         services_.Beep();
-        Note->Say(QString::fromStdString(target.Problem));
+        Note->Refuse(QString::fromStdString(target.Problem));
         return;
     }
+    Note->Accepted();
     if (*q == p) {
         // The order stays as it is; the boxes follow the line all the same.
         SelectAniLine(p);

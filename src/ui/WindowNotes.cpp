@@ -15,7 +15,12 @@ void StatusNote::Say(const QString& text) {
 }
 
 void StatusNote::Withdraw(const QString& text) {
-    if (this->text() == text) clear();
+    if (!text.isEmpty() && this->text() == text) clear();
+}
+
+void StatusNote::Refuse(const QString& why) {
+    refusal_ = why;
+    Say(why);
 }
 
 void MarkBox(QLineEdit* box, bool invalid) {

@@ -17,6 +17,12 @@ class StatusNote : public QLabel {
     void Say(const QString& text);
     // Takes back text: the note empties only while it still says text.
     void Withdraw(const QString& text);
+    // Says why a command changed nothing, until the next such command does something.
+    void Refuse(const QString& why);
+    void Accepted() { Withdraw(refusal_); }
+
+  private:
+    QString refusal_;
 };
 
 // Marks box (a red frame) while its text cannot be taken, and unmarks it; the mark is also the

@@ -180,10 +180,35 @@ class TestWindowFaults : public WindowTest {
         QCOMPARE(NoteText(*e), said);
         QVERIFY(e->Fake.Messages.isEmpty());
         QVERIFY(!e->Window->HasUnsavedEdits());
-        // A good position afterwards moves the line.
+        // A good position afterwards moves the line, and the reason goes.
         box->setText("0");
         e->Click("UpdateID");
         QCOMPARE(e->Window->workingSet().AnimOrder, std::vector<int32_t>({2, 1, 0, 3}));
+        QCOMPARE(NoteText(*e), QString());
+    }
+
+    // Up on the first line and Down on the last beep, as before, and say why.
+    void upAndDownAtTheEnds_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Up on the first") << 0 << "AniUp"
+                                         << "The selected animation is already the first.";
+        QTest::newRow("Down on the last") << 2 << "AniDown"
+                                          << "The selected animation is already the last.";
+    }
+    void upAndDownAtTheEnds() {
+        QFETCH(int, line);
+        QFETCH(QString, button);
+        QFETCH(QString, said);
+        auto e = Start({2, 3, 4});
+        e->SelectAnimation(line);
+        e->Click(qPrintable(button));
+        QCOMPARE(e->Fake.Beeps, 1);
+        QCOMPARE(NoteText(*e), said);
+        QCOMPARE(e->Window->workingSet().AnimOrder, std::vector<int32_t>({0, 1, 2}));
+        e->Click(button == "AniUp" ? "AniDown" : "AniUp");
+        QCOMPARE(NoteText(*e), QString());
     }
 
     // Clearing the StateID box with Backspace, or typing a leading "-": no modal box, the box
