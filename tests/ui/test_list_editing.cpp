@@ -11,16 +11,6 @@
 #include "model/numbers.h"
 #include "ui/TextNumbers.h"
 
-namespace {
-
-int16_t StoredStateID(const Editor& e, int position) {
-    const WorkingSet& ws = e.Window->workingSet();
-    return ws.WorkAnims[static_cast<size_t>(ws.AnimOrder[static_cast<size_t>(position)])]
-        .Animation.StateID();
-}
-
-}  // namespace
-
 class TestListEditing : public WindowTest {
     Q_OBJECT
 

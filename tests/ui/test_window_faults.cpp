@@ -19,12 +19,6 @@
 
 namespace {
 
-int16_t StoredStateID(const Editor& e, int position) {
-    const WorkingSet& ws = e.Window->workingSet();
-    return ws.WorkAnims[static_cast<size_t>(ws.AnimOrder[static_cast<size_t>(position)])]
-        .Animation.StateID();
-}
-
 QString NoteText(const Editor& e) {
     return e.Get<QLabel>("StatusNote")->text();
 }
