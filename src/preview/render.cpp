@@ -238,6 +238,12 @@ void Image::Clear(uint32_t colour) {
     std::fill(Depth.begin(), Depth.end(), std::numeric_limits<float>::infinity());
 }
 
+Box KeyframeBox(const PreviewModel& model, const WorkAnimation& w, int32_t f) {
+    const Pose pose = PoseAt(model, w, f);
+    if (pose.Keyframe < 0 || pose.Weight == 0) return PosedBox(model, pose);
+    return PosedBox(model, PoseAtKeyframe(model, w, pose.Keyframe, pose.Frame));
+}
+
 void RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
                 const Pose& pose, const Box& box, const RenderOptions& options) {
     if (image.Pixels.empty()) image.Resize(image.Width, image.Height);

@@ -42,6 +42,11 @@ struct RenderOptions {
     uint32_t Background = kPreviewBackground;
 };
 
+// The box the preview frames at frame f of w: the posed box of the keyframe that frame starts
+// from (the bind pose's without keyframes), so that a figure whose animation travels far, or
+// starts far from its origin, fills the view at every frame.
+Box KeyframeBox(const PreviewModel& model, const WorkAnimation& w, int32_t f);
+
 // Clears image to the background and draws model in pose, framing box (usually the
 // AnimationBox; an empty box frames the pose itself). Magenta texels and polygons whose
 // texture sample is missing are handled so that nothing reads outside the pages.

@@ -87,7 +87,10 @@ void SetSession::Close() {
 }
 
 std::string SetSession::WasPath() const {
-    return set_.BasePath.empty() ? std::string() : set_.BasePath + "was";
+    if (set_.BasePath.empty()) return std::string();
+    // The name as it is on disk: karnak.WAS stays karnak.WAS.
+    const std::string& was = set_.MemberPaths[static_cast<size_t>(Member::Was)];
+    return was.empty() ? set_.BasePath + "was" : was;
 }
 
 void SetSession::StoreSelected(const StoreProgress& progress) {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "ui/CodePage.h"
@@ -43,8 +44,13 @@ AnimDetails::AnimDetails(QWidget* parent) : QWidget(parent) {
     tree_->setRootIsDecorated(true);
     tree_->setIndentation(12);
     // Wide enough for a dispatch line that leads into the moveable ("Frames 15 to 16:
-    // position 9, frame 147"); longer names scroll.
+    // position 9, frame 147"); longer lines are cut short with "..." and shown whole in their
+    // tips, so the area never scrolls sideways.
     tree_->setMinimumWidth(290);
+    tree_->setTextElideMode(Qt::ElideRight);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->header()->setStretchLastSection(true);
+    tree_->header()->setSectionResizeMode(QHeaderView::Stretch);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +66,8 @@ AnimDetails::AnimDetails(QWidget* parent) : QWidget(parent) {
 QTreeWidgetItem* AnimDetails::Add(QTreeWidgetItem* parent, const QString& text) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
     item->setText(0, text);
+    // A line wider than the area is cut short at its end; the tip holds all of it.
+    item->setToolTip(0, text);
     return item;
 }
 
@@ -70,7 +78,7 @@ QTreeWidgetItem* AnimDetails::AddLink(QTreeWidgetItem* parent, const QString& te
     if (t.Object >= 0) {
         item->setData(0, kObjectRole, t.Object);
         item->setData(0, kPositionRole, t.Position);
-        item->setToolTip(0, QLatin1String("Double-click or press Enter to select it"));
+        item->setToolTip(0, text + QLatin1String("\nDouble-click or press Enter to select it"));
     }
     return item;
 }
@@ -79,9 +87,11 @@ void AnimDetails::Show(const std::optional<AnimationDetails>& details) {
     tree_->clear();
     if (!details) return;
     const AnimationDetails& d = *details;
-    Add(nullptr, QLatin1String("Frames: ") + Number(d.FrameStart) + QLatin1String(" to ") +
-                     Number(d.FrameEnd) + QLatin1String(" (") +
-                     Count(d.FrameCount, "frame", "frames") + QLatin1Char(')'));
+    // Counted from 0 as the preview counts them ("frame F of N"), then as the file has them.
+    Add(nullptr, QLatin1String("Frames: frame 0 to ") +
+                     Number(std::max<int64_t>(d.FrameCount, 1) - 1) +
+                     QLatin1String(" (file frames ") + Number(d.FrameStart) +
+                     QLatin1String(" to ") + Number(d.FrameEnd) + QLatin1Char(')'));
     Add(nullptr, QLatin1String("FrameRate: ") + Number(d.FrameRate));
     Add(nullptr, QLatin1String("Keyframes held: ") + Number(d.KeyframesHeld));
     Add(nullptr,

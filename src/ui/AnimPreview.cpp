@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
@@ -23,6 +24,7 @@ constexpr double kZoomPerStep = 1.15;
 constexpr double kMinZoom = 0.2;
 constexpr double kMaxZoom = 8.0;
 constexpr int kWheelStep = 120;
+constexpr double kDegreesPerKey = 15.0;
 
 QToolButton* MakeTool(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
                       const char* tip) {
@@ -43,6 +45,10 @@ class PreviewCanvas : public QWidget {
         setObjectName(QLatin1String("PreviewCanvas"));
         setMinimumSize(160, 120);
         setCursor(Qt::OpenHandCursor);
+        // Clicked or reached by Tab, it takes the keys that orbit and zoom.
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(QLatin1String("Drag or use the arrow keys to turn the model; the wheel or + "
+                                 "and - to zoom"));
     }
     QSize sizeHint() const override { return QSize(280, 210); }
 
@@ -54,6 +60,10 @@ class PreviewCanvas : public QWidget {
         if (image.isNull()) return;
         const QSizeF shown = QSizeF(image.size()) / image.devicePixelRatio();
         p.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), image);
+        if (hasFocus()) {
+            p.setPen(QPen(palette().highlight(), 2));
+            p.drawRect(rect().adjusted(1, 1, -1, -1));
+        }
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
@@ -73,6 +83,35 @@ class PreviewCanvas : public QWidget {
         e->accept();
     }
     void resizeEvent(QResizeEvent*) override { owner_.Changed(); }
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Left:
+                owner_.Orbit(-kDegreesPerKey, 0);
+                break;
+            case Qt::Key_Right:
+                owner_.Orbit(kDegreesPerKey, 0);
+                break;
+            case Qt::Key_Up:
+                owner_.Orbit(0, -kDegreesPerKey);
+                break;
+            case Qt::Key_Down:
+                owner_.Orbit(0, kDegreesPerKey);
+                break;
+            case Qt::Key_Plus:
+            case Qt::Key_Equal:
+                owner_.ZoomSteps(kWheelStep);
+                break;
+            case Qt::Key_Minus:
+                owner_.ZoomSteps(-kWheelStep);
+                break;
+            default:
+                QWidget::keyPressEvent(e);
+                return;
+        }
+        e->accept();
+    }
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
   private:
     AnimPreview& owner_;
@@ -92,6 +131,8 @@ AnimPreview::AnimPreview(QWidget* parent) : QWidget(parent) {
     play_ = MakeTool(this, "PreviewPlay", QStyle::SP_MediaPause, "Play or pause the animation");
     previous_ = MakeTool(this, "PreviewPrevious", QStyle::SP_MediaSeekBackward, "Previous frame");
     next_ = MakeTool(this, "PreviewNext", QStyle::SP_MediaSeekForward, "Next frame");
+    reset_ = MakeTool(this, "PreviewReset", QStyle::SP_BrowserReload, "Reset view");
+    reset_->setText(QLatin1String("Reset view"));
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QLatin1String("PreviewSlider"));
     frameLabel_ = new QLabel(this);
@@ -106,6 +147,7 @@ AnimPreview::AnimPreview(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(previous_);
     buttons->addWidget(next_);
     buttons->addWidget(frameLabel_, 1);
+    buttons->addWidget(reset_);
     buttons->addWidget(textured_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +161,7 @@ AnimPreview::AnimPreview(QWidget* parent) : QWidget(parent) {
     connect(play_, &QToolButton::clicked, this, [this] { SetPlaying(!playing_); });
     connect(previous_, &QToolButton::clicked, this, [this] { StepFrame(-1); });
     connect(next_, &QToolButton::clicked, this, [this] { StepFrame(1); });
+    connect(reset_, &QToolButton::clicked, this, [this] { ResetView(); });
     connect(slider_, &QSlider::valueChanged, this, [this](int v) { SetFrame(v); });
     connect(textured_, &QCheckBox::toggled, this, [this](bool on) { SetTextured(on); });
 
@@ -196,6 +239,13 @@ void AnimPreview::Orbit(double yawDegrees, double pitchDegrees) {
 void AnimPreview::ZoomSteps(int angleDelta) {
     const double zoom = view_.Zoom * std::pow(kZoomPerStep, double(angleDelta) / kWheelStep);
     view_.Zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    Changed();
+}
+
+void AnimPreview::ResetView() {
+    const bool textured = view_.Textured;
+    view_ = PreviewView{};
+    view_.Textured = textured;
     Changed();
 }
 

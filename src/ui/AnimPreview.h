@@ -1,8 +1,8 @@
 #pragma once
 
 // The preview area: plays one animation of the selected moveable in a loop, one frame per game
-// tick, with play/pause, a frame slider, stepping, orbit by dragging, zoom by the wheel and a
-// textured/flat choice. It draws nothing itself: a scene hands it the images of the renderer.
+// tick, with play/pause, a frame slider, stepping, orbit by dragging or the arrow keys, zoom by
+// the wheel or + and -, a button that resets the view, and a textured/flat choice. It draws nothing itself: a scene hands it the images of the renderer.
 // Images are made on demand, only while the area is visible, at most one per tick.
 
 #include <QImage>
@@ -70,6 +70,8 @@ class AnimPreview : public QWidget {
     void Orbit(double yawDegrees, double pitchDegrees);
     // Zooms by the wheel's steps (120 units each): forwards closer, backwards farther.
     void ZoomSteps(int angleDelta);
+    // Back to the first angles and zoom; the textured choice stays.
+    void ResetView();
 
   signals:
     // The area has come into view (its dock shown, or the window): a scene held back while it
@@ -104,6 +106,7 @@ class AnimPreview : public QWidget {
     QToolButton* play_ = nullptr;
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
+    QToolButton* reset_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* frameLabel_ = nullptr;
     QCheckBox* textured_ = nullptr;

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -40,10 +41,13 @@
 #include "ui/AnimPreview.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
+#include "ui/ControlHelp.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
 #include "ui/TextNumbers.h"
+#include "ui/WindowLayout.h"
+#include "ui/WindowNotes.h"
 
 const char* const kAppTitle = "Tessivane";
 
@@ -122,7 +126,9 @@ QString OpenErrorMessage(const SetError& e) {
                QString::fromStdString(SignSlot(e.Error.Number)) + QLatin1Char('\n') +
                FileProblem(e.Error);
     }
-    return QLatin1String("The object set cannot be opened.\n") + FileProblem(e.Error);
+    return QLatin1String("The object set cannot be opened.\n") + FileProblem(e.Error) +
+           QLatin1String("\nNothing else has changed: choose another set, or mend the file "
+                         "named and open it again.");
 }
 
 // A folder setting serves as a start folder only when it names a folder on this system; the
@@ -201,7 +207,9 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     small.setStretch(90);
     setFont(small);
     setAcceptDrops(true);
-    store_->OnCopyKept = [this](const StoreCopyNotice& n) { ShowMessage(SettingsCopyMessage(n)); };
+    store_->OnCopyKept = [this](const StoreCopyNotice& n) {
+        ShowMessage(SettingsCopyMessage(n), MessageKind::Warning);
+    };
 
     FM.Filter = QLatin1String("WAS files (*.was)|*.was");
     FM2.Filter = QLatin1String("Lara Animations(*.trl)|*.trl");
@@ -356,6 +364,7 @@ void Main_Frm::CreateControls() {
     Import->setEnabled(false);
     AniID = MakeTextBox(Frame2, "AniID", "0", Twips(2760, 2880, 975, 285));
     UpdateID = MakeButton(Frame2, "UpdateID", "Change", Twips(2760, 3360, 975, 255));
+    QLabel* positionLabel = ExplainReorderControls(AniUp, AniDown, AniID, UpdateID);
 
     Frame3 = MakeFrame(Client, "Frame3", "Sound", Twips(0, 4200, 7455, 2295));
     SndLst = MakeList(Frame3, "SndLst", Twips(120, 240, 3975, 2010));
@@ -370,7 +379,7 @@ void Main_Frm::CreateControls() {
     Client->Anchor(Frame2, {Room::LeftColumn, Room::None, Room::RightColumn, Room::UpperRow});
     Client->Anchor(AniLst, {Room::None, Room::None, Room::RightColumn, Room::UpperRow});
     for (QWidget* w : std::initializer_list<QWidget*>{AniUp, AniDown, Label1, StateID, Export,
-                                                      Import, AniID, UpdateID}) {
+                                                      Import, positionLabel, AniID, UpdateID}) {
         Client->Anchor(w, {Room::RightColumn, Room::None, Room::None, Room::None});
     }
     Client->Anchor(Frame3, {Room::None, Room::UpperRow, Room::Width, Room::LowerRow});
@@ -408,10 +417,11 @@ void Main_Frm::CreateStatusBar() {
     StatusPosition = new QLabel(statusBar());
     StatusPosition->setObjectName(QLatin1String("StatusPosition"));
     statusBar()->addPermanentWidget(StatusPosition);
+    Note = new StatusNote(statusBar());
 }
 
-void Main_Frm::ShowMessage(const QString& text) {
-    services_.ShowMessage(text, QLatin1String(kAppTitle));
+void Main_Frm::ShowMessage(const QString& text, MessageKind kind) {
+    services_.ShowMessage(text, QLatin1String(kAppTitle), kind);
 }
 
 Registry Main_Frm::Reg() {
@@ -422,6 +432,7 @@ Registry Main_Frm::Reg() {
 bool Main_Frm::Form_Load(const QString& setPath) {
     Registry registry = Reg();
     settings_ = LoadSettings(registry);
+    RestoreWindowLayout(*this, registry);
     LoadRecentSets();
     const std::string linksFollow = UpToFirstZero(ReadProgramValue(registry, "LinksFollow"));
     Mnu_Options_LinksFollow->setChecked(linksFollow == "1");
@@ -508,7 +519,7 @@ bool Main_Frm::OpenSet(const QString& name) {
     RememberFolder("SourceWADFolder", settings_.SourceWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
-    statusBar()->showMessage(
+    Note->Say(
         Counted(static_cast<qsizetype>(session_.Wad().Moveables.size()), "moveable", "moveables") +
         QLatin1String(", ") +
         Counted(static_cast<qsizetype>(session_.Wad().Animations.size()), "animation",
@@ -529,11 +540,18 @@ bool Main_Frm::AcceptSaveLeftovers(const QString& name) {
                          {QLatin1String("Open"), QLatin1String("Cancel")}) == 0;
 }
 
+void Main_Frm::DisableStateID() {
+    StateID->setEnabled(false);
+    // Nothing is edited through it now: what it said about its text goes.
+    MarkBox(StateID, false);
+    Note->Withdraw(QLatin1String(kOnlyNumbers));
+}
+
 void Main_Frm::ForgetWorkingSet() {
     session_.Deselect();
     SndLst->clear();
     AniLst->clear();
-    StateID->setEnabled(false);
+    DisableStateID();
 }
 
 void Main_Frm::FillObjLst() {
@@ -549,33 +567,51 @@ void Main_Frm::FillObjLst() {
 }
 
 bool Main_Frm::Mnu_File_SaveAs_Click() {
+    // Without a set there is nothing to write: an empty one would replace a real set.
+    if (!session_.HasSet()) return false;
     const QString chosen = ShowFM(true);
     if (chosen.isEmpty()) return false;
     const std::string path = SaveAsName(LocalPath(chosen));
+    if (!AcceptReplacingSet(path)) return false;
     // The files hold the selected moveable's edits too.
     SetError err;
     std::vector<std::string> notes;
     if (!session_.SaveAs(path, err, &notes)) {
         ShowMessage(QLatin1String("The object set cannot be saved as ") + LocalText(path) +
-                    QLatin1String(".\n") + FileProblem(err.Error));
+                    QLatin1String(".\n") + FileProblem(err.Error) +
+                    QLatin1String("\nThe edits are still here, not saved; save again under "
+                                  "another name or in another folder."));
         return false;
     }
     if (!notes.empty()) {
         QString text =
             QLatin1String("The object set is saved as ") + LocalText(path) + QLatin1Char('.');
         for (const std::string& note : notes) text += QLatin1String("\n") + LocalText(note);
-        ShowMessage(text);
+        ShowMessage(text, MessageKind::Information);
     }
     UpdateUndoActions();
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
-    statusBar()->showMessage(QLatin1String("Saved ") + QFileInfo(SetFileName()).fileName());
+    Note->Say(QLatin1String("Saved ") + QFileInfo(SetFileName()).fileName());
     return true;
 }
 
+bool Main_Frm::AcceptReplacingSet(const std::string& path) {
+    const std::string base = BasePathFromName(path);
+    const bool taken = std::any_of(kMembers.begin(), kMembers.end(), [&base](Member m) {
+        return QFileInfo::exists(LocalText(MemberPath(base, m)));
+    });
+    if (!taken) return true;
+    const QString name = QFileInfo(LocalText(MemberPath(base, Member::Was))).fileName();
+    return services_.Ask(name + QLatin1String(" already exists. Replace the whole set?"),
+                         QLatin1String(kAppTitle),
+                         {QLatin1String("Replace"), QLatin1String("Cancel")}) == 0;
+}
+
 void Main_Frm::Mnu_Help_About_Click() {
-    services_.ShowMessage(AboutText(), QLatin1String("About ") + QLatin1String(kAppTitle));
+    services_.ShowMessage(AboutText(), QLatin1String("About ") + QLatin1String(kAppTitle),
+                          MessageKind::Information);
 }
 
 QString Main_Frm::AboutText() const {
@@ -606,7 +642,17 @@ void Main_Frm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    Registry registry = Reg();
+    SaveWindowLayout(*this, registry);
     event->accept();
+}
+
+void Main_Frm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ShareGrowthWithDocks(*this,
+                         {findChild<QDockWidget*>(QLatin1String("DetailsDock")),
+                          findChild<QDockWidget*>(QLatin1String("PreviewDock"))},
+                         event->oldSize(), event->size());
 }
 
 void Main_Frm::dragEnterEvent(QDragEnterEvent* event) {
@@ -627,6 +673,9 @@ void Main_Frm::dropEvent(QDropEvent* event) {
 
 void Main_Frm::UpdateCaption() {
     const QString name = QFileInfo(SetFileName()).fileName();
+    // Save As needs a set; the caption follows the set, and so does it.
+    Mnu_File_SaveAs->setEnabled(session_.HasSet());
+    TB_Button2->setEnabled(session_.HasSet());
     if (name.isEmpty()) {
         setWindowTitle(QLatin1String(kAppTitle));
         return;
@@ -721,7 +770,7 @@ void Main_Frm::ShowSelection(const SelectResult& loaded) {
 
 void Main_Frm::FillAniLst() {
     AniLst->clear();
-    StateID->setEnabled(false);
+    DisableStateID();
     QStringList lines;
     const WorkingSet& work = session_.Work();
     for (int32_t i = 0; i < work.NumWorkAnims; ++i) {
@@ -733,10 +782,11 @@ void Main_Frm::FillAniLst() {
 
 void Main_Frm::ShowScanReport(const ScanReport& report) {
     const std::string commands = UnknownCommandMessage(report);
-    if (!commands.empty()) ShowMessage(QString::fromStdString(commands));
+    if (!commands.empty()) ShowMessage(QString::fromStdString(commands), MessageKind::Warning);
     const std::string sounds = UnknownSoundMessage(report);
     if (!sounds.empty()) {
-        services_.ShowMessage(QString::fromStdString(sounds), QLatin1String(kUnknownSoundTitle));
+        services_.ShowMessage(QString::fromStdString(sounds), QLatin1String(kUnknownSoundTitle),
+                              MessageKind::Warning);
     }
 }
 
@@ -765,8 +815,10 @@ void Main_Frm::AniUp_Click() {
     if (!WorkAnimAt(session_.Work(), p)) return;
     if (p == 0) {
         services_.Beep();
+        Note->Refuse(QLatin1String("The selected animation is already the first."));
         return;
     }
+    Note->Accepted();
     ShowOutcome(session_.Swap(p, p - 1, "Move Up"));
 }
 
@@ -775,8 +827,10 @@ void Main_Frm::AniDown_Click() {
     if (!WorkAnimAt(session_.Work(), p)) return;
     if (p == AniLst->count() - 1 || !WorkAnimAt(session_.Work(), p + 1)) {
         services_.Beep();
+        Note->Refuse(QLatin1String("The selected animation is already the last."));
         return;
     }
+    Note->Accepted();
     ShowOutcome(session_.Swap(p, p + 1, "Move Down"));
 }
 
@@ -785,10 +839,13 @@ void Main_Frm::StateID_Change() {
     const WorkAnimation* w = WorkAnimAt(session_.Work(), p);
     if (!w) return;
     const std::optional<int16_t> v = StateIDFromText(StateID->text().toStdString());
+    // Said beside the box, not in a modal box: keys typed meanwhile must reach the box.
+    MarkBox(StateID, !v);
     if (!v) {
-        ShowMessage(QLatin1String(kOnlyNumbers));
+        Note->Say(QLatin1String(kOnlyNumbers));
         return;
     }
+    Note->Withdraw(QLatin1String(kOnlyNumbers));
     const int16_t old = w->Animation.StateID();
     if (*v == old) {
         // The box shows the stored value (a line was clicked, or an edit undone).
@@ -800,13 +857,16 @@ void Main_Frm::StateID_Change() {
 }
 
 void Main_Frm::UpdateID_Click() {
-    const std::optional<int32_t> q = PositionFromText(AniID->text().toStdString());
     const int p = AniLst->ListIndex();
     if (!WorkAnimAt(session_.Work(), p)) return;
-    if (!q || *q >= AniLst->count() || !WorkAnimAt(session_.Work(), *q)) {
+    const TypedPosition target = TargetPosition(AniID->text().toStdString(), AniLst->count());
+    const std::optional<int32_t> q = target.Position;
+    if (!q || !WorkAnimAt(session_.Work(), *q)) {
         services_.Beep();
+        Note->Refuse(QString::fromStdString(target.Problem));
         return;
     }
+    Note->Accepted();
     if (*q == p) {
         // The order stays as it is; the boxes follow the line all the same.
         SelectAniLine(p);
@@ -920,7 +980,8 @@ void Main_Frm::Export_Click() {
     if (name.isEmpty()) return;
     FileError err;
     if (!session_.Export(p, LocalPath(name), err)) {
-        ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err));
+        ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err) +
+                    QLatin1String("\nChoose another file or folder and export it again."));
     }
 }
 
@@ -933,7 +994,8 @@ void Main_Frm::Import_Click() {
     FileError err;
     const EditOutcome outcome = session_.ImportFile(p, LocalPath(name), err);
     if (!outcome.Done) {
-        ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err));
+        ShowMessage(QLatin1String("The animation cannot be imported.\n") + FileProblem(err) +
+                    QLatin1String("\nThe animation is as it was; choose another .trl file."));
         return;
     }
     ShowOutcome(outcome);
@@ -958,6 +1020,8 @@ void Main_Frm::ShowPreview() {
     const int32_t p = std::max(AniLst->ListIndex(), 0);
     const PreviewKey key{session_.Loads(), object,
                          WorkAnimAt(work, p) ? work.AnimOrder[static_cast<size_t>(p)] : -1};
+    // Another moveable (or set) is looked at from the first angles again.
+    if (key.Load != previewKey_.Load || key.Object != previewKey_.Object) Preview->ResetView();
     Preview->Show(AnimationScene(previewModels_, session_.Loads(), session_.Wad(), work, p),
                   key == previewKey_);
     previewKey_ = key;

@@ -28,6 +28,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolBar;
+class StatusNote;
 
 // The program's title: the first caption and the title of its own message boxes.
 extern const char* const kAppTitle;
@@ -87,6 +88,8 @@ class Main_Frm : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The room the window gains is shared between the lists and the docks beside them.
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -98,6 +101,9 @@ class Main_Frm : public QMainWindow {
     void CreateToolbar(QWidget* client);
     void CreateStatusBar();
     QString ShowFM(bool save);
+    // Asks before a save writes over a set that has a member at path's base path (in any case
+    // of the extensions); true to go on.
+    bool AcceptReplacingSet(const std::string& path);
     bool OpenSet(const QString& name);
     // Asks whether to open a set that a save cut short left files beside; true to go on.
     bool AcceptSaveLeftovers(const QString& name);
@@ -118,11 +124,14 @@ class Main_Frm : public QMainWindow {
     void UpdateUndoActions();
     // The progress of a write-back: the caption shows it, and events run.
     StoreProgress Progress();
+    // Disables the StateID box, as selecting a moveable does, and drops its mark.
+    void DisableStateID();
     void FillObjLst();
     void FillAniLst();
     void ShowScanReport(const ScanReport& report);
     void SelectAniLine(int position);
-    void ShowMessage(const QString& text);
+    // A box with the program's title; a failure unless kind says otherwise.
+    void ShowMessage(const QString& text, MessageKind kind = MessageKind::Error);
     // Brings what is shown beside the lists up to date with the selected moveable and animation;
     // called after every change of the selection or of the working set.
     void ShowSelectedAnimation();
@@ -179,6 +188,7 @@ class Main_Frm : public QMainWindow {
     QAction* Mnu_Edit_Redo = nullptr;
     QAction* Mnu_Help_About = nullptr;
     QLabel* StatusPosition = nullptr;
+    StatusNote* Note = nullptr;
     QAction* Mnu_Options_LinksFollow = nullptr;
     AnimDetails* Details = nullptr;
     QLabel* LinksFollowLabel = nullptr;

@@ -14,11 +14,18 @@ struct FileDialog {
     QString InitialFolder;
 };
 
+// What a message box tells, shown by its icon.
+enum class MessageKind { Information, Warning, Error };
+
 class PlatformServices {
   public:
     virtual ~PlatformServices() = default;
-    // Modal, one OK button and no icon; returns when the user has closed it.
-    virtual void ShowMessage(const QString& text, const QString& title) = 0;
+    // Modal, one OK button and the icon of its kind; returns when the user has closed it.
+    virtual void ShowMessage(const QString& text, const QString& title, MessageKind kind) = 0;
+    // A failure: the error's icon.
+    void ShowMessage(const QString& text, const QString& title) {
+        ShowMessage(text, title, MessageKind::Error);
+    }
     // Modal question with one button per entry of buttons, the first the default and the last
     // the one Escape and the close box choose (so make it the cancelling one); returns the index
     // of the button chosen, or -1 when there was no choice at all, which callers take as cancel.

@@ -36,23 +36,25 @@ PreviewScene AnimationScene(PreviewModels& models, int load, const WadObjectSet&
     if (object < 0) return Note("No moveable selected");
     Refresh(models, wad, object);
     if (models.Model->Empty()) return Note("No meshes to show");
+    // Its meshes in their bind pose would look like an animation that does nothing.
+    if (ws.NumWorkAnims <= 0) return Note("No animations");
 
     // A copy: the scene stays whole whatever later happens to the working set.
     const WorkAnimation* w = WorkAnimAt(ws, p);
     auto anim = std::make_shared<const WorkAnimation>(w ? *w : WorkAnimation{});
-    // The whole animation is framed, so the camera stays put while it plays.
-    const Box box = AnimationBox(*models.Model, *anim);
     auto image = std::make_shared<Image>();
 
     PreviewScene scene;
     scene.Frames = PlayedFrames(anim->Animation);
-    scene.Draw = [model = models.Model, textures = models.Textures, anim, box, image](
+    scene.Draw = [model = models.Model, textures = models.Textures, anim, image](
                      int frame, const PreviewView& view, QSize size) {
         image->Resize(size.width(), size.height());
         RenderOptions options;
         options.View = Camera{view.Yaw, view.Pitch, view.Zoom};
         options.Shade = view.Textured ? Shading::Textured : Shading::Flat;
-        RenderPose(*image, *model, *textures, PoseAt(*model, *anim, frame), box, options);
+        // The keyframe's box: a figure that travels far stays as large as the view allows.
+        RenderPose(*image, *model, *textures, PoseAt(*model, *anim, frame),
+                   KeyframeBox(*model, *anim, frame), options);
         return QImage(reinterpret_cast<const uchar*>(image->Pixels.data()), image->Width,
                       image->Height, image->Width * 4, QImage::Format_RGBA8888)
             .copy();

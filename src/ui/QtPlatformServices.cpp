@@ -37,8 +37,12 @@ QWidget* QtPlatformServices::DialogParent() const {
     return window_ && window_->isVisible() ? window_.data() : nullptr;
 }
 
-void QtPlatformServices::ShowMessage(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, DialogParent());
+void QtPlatformServices::ShowMessage(const QString& text, const QString& title,
+                                     MessageKind kind) {
+    const QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
+                                   : kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                                    : QMessageBox::Critical;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, DialogParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -65,7 +69,8 @@ QString QtPlatformServices::OpenFileDialog(const FileDialog& dialog) {
 }
 
 QString QtPlatformServices::SaveFileDialog(const FileDialog& dialog) {
-    // Like the common dialog without its overwrite flag: an existing file is not asked about.
+    // The dialog does not ask about an existing file: the window asks once, about the whole set
+    // (any of its five members may be there, not only the chosen .was).
     return QFileDialog::getSaveFileName(DialogParent(), QString(), StartPath(dialog),
                                         QtFileFilter(dialog.Filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);

@@ -14,7 +14,8 @@ class QtPlatformServices : public PlatformServices {
     // The window the dialogs belong to once it is shown.
     void SetWindow(QWidget* window) { window_ = window; }
 
-    void ShowMessage(const QString& text, const QString& title) override;
+    using PlatformServices::ShowMessage;
+    void ShowMessage(const QString& text, const QString& title, MessageKind kind) override;
     int Ask(const QString& text, const QString& title, const QStringList& buttons) override;
     QString OpenFileDialog(const FileDialog& dialog) override;
     QString SaveFileDialog(const FileDialog& dialog) override;

@@ -1,5 +1,6 @@
 #include "ui/TextNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -108,4 +109,21 @@ std::optional<int32_t> PositionFromText(std::string_view text) {
         return std::nullopt;
     }
     return static_cast<int32_t>(v);
+}
+
+TypedPosition TargetPosition(std::string_view text, int32_t count) {
+    const std::string range = count > 0 ? "type a position from 0 to " + std::to_string(count - 1)
+                                        : std::string("the list is empty");
+    if (!ReadLeadingNumber(text).Found) {
+        const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return IsBlank(c); });
+        return {std::nullopt, blank ? "No position typed: " + range + "."
+                                    : "\"" + std::string(text) + "\" is not a position: " + range +
+                                          "."};
+    }
+    const std::optional<int32_t> q = PositionFromText(text);
+    if (!q || *q < 0 || *q >= count) {
+        return {std::nullopt, "Position " + std::string(text) + " is outside the list: " + range +
+                                  "."};
+    }
+    return {q, std::string()};
 }

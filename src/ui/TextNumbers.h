@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The number at the start of text: leading blanks, an optional sign, digits with an optional
@@ -26,3 +27,12 @@ std::optional<int16_t> StateIDFromText(std::string_view text);
 // The AniID box: the leading number (0 when there is none) rounded half to even; nothing when
 // it does not fit in 32 bits.
 std::optional<int32_t> PositionFromText(std::string_view text);
+
+// The target of a move to a typed position: the AniID text read as PositionFromText does, for
+// a list of count lines. A text without a number, or a position outside 0 .. count - 1, gives
+// no position and a sentence for the user saying why and what to type.
+struct TypedPosition {
+    std::optional<int32_t> Position;
+    std::string Problem;
+};
+TypedPosition TargetPosition(std::string_view text, int32_t count);

@@ -246,3 +246,39 @@ TEST(PreviewRender, OddInputsDrawWhatTheyCanWithoutCrashing) {
     RenderPose(img, PreviewModel{}, PreviewTextures{}, Pose{}, Box{}, RenderOptions{});
     EXPECT_EQ(Silhouette(img, kPreviewBackground).Pixels, 0);
 }
+
+// An animation whose first keyframe stands far below its last: framed by its keyframe, the
+// figure fills the view at the first frame and at the last, where the whole animation's box
+// shows it small.
+TEST(PreviewRender, KeyframeBoxFillsTheView) {
+    Figure f = MakeFigure();
+    WorkAnimation w = *WorkAnimAt(f.Work, 0);
+    ASSERT_GE(KeyframesHeld(w), 2);
+    const size_t size = w.Animation.KeyframeSize();
+    const int32_t last = KeyframesHeld(w) - 1;
+    w.KeyframeWords[6 + 1] = 8000;  // keyframe 0's offset y: far below
+    w.KeyframeWords[static_cast<size_t>(last) * size + 6 + 1] = 0;
+    const int32_t lastFrame = FrameCount(w.Animation) - 1;
+    RenderOptions options;
+    options.View.PitchDegrees = 0;
+    const auto height = [&](int32_t frame, const Box& box) {
+        Image img;
+        img.Resize(200, 200);
+        RenderPose(img, f.Model, f.Textures, PoseAt(f.Model, w, frame), box, options);
+        const Extent e = Silhouette(img, options.Background);
+        return e.Pixels == 0 ? 0 : e.MaxY - e.MinY;
+    };
+    const Box whole = AnimationBox(f.Model, w);
+    for (const int32_t frame : {0, lastFrame}) {
+        SCOPED_TRACE(frame);
+        const Box box = KeyframeBox(f.Model, w, frame);
+        EXPECT_GT(height(frame, box), 150);
+        EXPECT_LT(height(frame, whole), 100);
+    }
+    // Between keyframes the box is the one of the keyframe the frame starts from.
+    if (w.Animation.FrameRate() > 1) {
+        const Box a = KeyframeBox(f.Model, w, 0), b = KeyframeBox(f.Model, w, 1);
+        EXPECT_EQ(a.MinY, b.MinY);
+        EXPECT_EQ(a.MaxY, b.MaxY);
+    }
+}

@@ -1,7 +1,8 @@
 #include "FakePlatformServices.h"
 
-void FakePlatformServices::ShowMessage(const QString& text, const QString& title) {
-    Messages.append(Message{text, title});
+void FakePlatformServices::ShowMessage(const QString& text, const QString& title,
+                                       MessageKind kind) {
+    Messages.append(Message{text, title, kind});
 }
 
 int FakePlatformServices::Ask(const QString& text, const QString& title,

@@ -14,6 +14,7 @@ class FakePlatformServices : public PlatformServices {
     struct Message {
         QString Text;
         QString Title;
+        MessageKind Kind = MessageKind::Error;
     };
     struct Question {
         QString Text;
@@ -34,7 +35,8 @@ class FakePlatformServices : public PlatformServices {
     int Yields = 0;
     std::function<void()> OnYield;
 
-    void ShowMessage(const QString& text, const QString& title) override;
+    using PlatformServices::ShowMessage;
+    void ShowMessage(const QString& text, const QString& title, MessageKind kind) override;
     int Ask(const QString& text, const QString& title, const QStringList& buttons) override;
     QString OpenFileDialog(const FileDialog& dialog) override;
     QString SaveFileDialog(const FileDialog& dialog) override;

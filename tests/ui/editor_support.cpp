@@ -116,3 +116,9 @@ void WindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     UseTemporaryConfigFolder(config_->path());
 }
+
+int16_t StoredStateID(const Editor& e, int position) {
+    const WorkingSet& ws = e.Window->workingSet();
+    return ws.WorkAnims[static_cast<size_t>(ws.AnimOrder[static_cast<size_t>(position)])]
+        .Animation.StateID();
+}

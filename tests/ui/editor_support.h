@@ -75,3 +75,6 @@ class WindowTest : public QObject {
   private slots:
     void init();
 };
+
+// The StateID stored for the animation at a list position of the window's working set.
+int16_t StoredStateID(const Editor& e, int position);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,7 +59,7 @@ ObjectSet LinkedSet() {
 }
 
 QStringList DetailsOfFirst(const QString& next, const QString& dispatchTarget) {
-    return {"Frames: 0 to 9 (10 frames)",
+    return {"Frames: frame 0 to 9 (file frames 0 to 9)",
             "FrameRate: 2",
             "Keyframes held: 2",
             "Speed: 47.0",
@@ -271,6 +272,34 @@ class TestAnimDetails : public WindowTest {
         QVERIFY(!Details(*e)->Lines().isEmpty());
         e->Open(WriteSet(LinkedSet(), dir_->path(), "other"));
         QVERIFY(Details(*e)->Lines().isEmpty());
+    }
+
+    // Frames counted as the preview counts them, with the file's own numbers beside them.
+    void framesAgreeWithThePreview() {
+        ObjectSet set = LinkedSet();
+        set.WadData.Animations[1].SetFrameStart(126);
+        set.WadData.Animations[1].SetFrameEnd(143);
+        Editor e(WriteSet(set, dir_->path(), "frames"));
+        e.SelectObject(0);
+        e.SelectAnimation(1);
+        QCOMPARE(Details(e)->Lines().first(),
+                 QString("Frames: frame 0 to 17 (file frames 126 to 143)"));
+    }
+
+    // A line longer than the area is cut short, never scrolled to; its tip holds all of it.
+    void longLinesInTips() {
+        auto e = Start();
+        e->SelectAnimation(0);
+        QTreeWidget* tree = Details(*e)->Tree();
+        QCOMPARE(tree->textElideMode(), Qt::ElideRight);
+        QCOMPARE(tree->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(tree->header()->sectionSize(0), tree->viewport()->width());
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QVERIFY((*it)->toolTip(0).startsWith((*it)->text(0)));
+        }
+        QTreeWidgetItem* link = Item(*e, "Frames 5 to 9");
+        QVERIFY(link);
+        QCOMPARE(link->toolTip(0), link->text(0) + "\nDouble-click or press Enter to select it");
     }
 };
 

@@ -1,6 +1,7 @@
 // Editing the selected moveable's animation list: Up, Down, Change and the StateID box, as the
 // user drives them, and the rules by which the two text boxes read numbers.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -10,16 +11,6 @@
 #include "anim/working.h"
 #include "base/numbers.h"
 #include "ui/TextNumbers.h"
-
-namespace {
-
-int16_t StoredStateID(const Editor& e, int position) {
-    const WorkingSet& ws = e.Window->workingSet();
-    return ws.WorkAnims[static_cast<size_t>(ws.AnimOrder[static_cast<size_t>(position)])]
-        .Animation.StateID();
-}
-
-}  // namespace
 
 class TestListEditing : public WindowTest {
     Q_OBJECT
@@ -125,7 +116,7 @@ class TestListEditing : public WindowTest {
     }
 
     // Typing over the whole StateID text: each keystroke stores and the line follows; deleting
-    // back to nothing keeps the last number and says why.
+    // back to nothing keeps the last number and says why in the status bar.
     void typingStateID() {
         auto e = Start({2, 3});
         e->SelectAnimation(0);
@@ -143,9 +134,9 @@ class TestListEditing : public WindowTest {
         QCOMPARE(StoredStateID(*e, 0), int16_t{1});
         QVERIFY(e->Fake.Messages.isEmpty());
         QTest::keyClick(box, Qt::Key_Backspace);
-        QCOMPARE(e->Fake.Messages.size(), 1);
-        QCOMPARE(e->Fake.Messages[0].Text, QString("Only numbers allowed!"));
-        QCOMPARE(e->Fake.Messages[0].Title, QString("Tessivane"));
+        QVERIFY(e->Fake.Messages.isEmpty());
+        QCOMPARE(e->Get<QLabel>("StatusNote")->text(), QString("Only numbers allowed!"));
+        QVERIFY(box->property("invalid").toBool());
         QCOMPARE(StoredStateID(*e, 0), int16_t{1});
         QCOMPARE(box->text(), QString());
         QCOMPARE(e->List("AniLst")->item(0)->text(), QString("Animation 0 - StateID 1"));
@@ -185,8 +176,10 @@ class TestListEditing : public WindowTest {
         auto e = Start({2, 3});
         e->SelectAnimation(1);
         e->Get<QLineEdit>("StateID")->setText(text);
+        QVERIFY(e->Fake.Messages.isEmpty());
+        QCOMPARE(e->Get<QLineEdit>("StateID")->property("invalid").toBool(), stored == 99999);
         if (stored == 99999) {
-            QCOMPARE(e->Fake.MessageTexts(), QStringList({"Only numbers allowed!"}));
+            QCOMPARE(e->Get<QLabel>("StatusNote")->text(), QString("Only numbers allowed!"));
             QCOMPARE(StoredStateID(*e, 1), int16_t{3});
             QCOMPARE(e->List("AniLst")->item(1)->text(), QString("Animation 1 - StateID 3"));
         } else {
@@ -203,8 +196,8 @@ class TestListEditing : public WindowTest {
     void changeTargets_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("target");  // -1: beep, nothing changes
-        QTest::newRow("letters give 0") << "abc" << 0;
-        QTest::newRow("empty gives 0") << "" << 0;
+        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("empty") << "" << -1;
         QTest::newRow("1.5 to even") << "1.5" << 2;
         QTest::newRow("2.5 to even") << "2.5" << 2;
         QTest::newRow("leading number") << "  3xyz" << 3;

@@ -60,8 +60,36 @@ class TestPlatformServices : public QObject {
         QCOMPARE(title, QString("Error"));
         QCOMPARE(text, QString("<b>not bold</b>"));
         QCOMPARE(format, Qt::PlainText);
-        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(icon, QMessageBox::Critical);  // a failure unless said otherwise
         QCOMPARE(buttons, QList<QMessageBox::StandardButton>({QMessageBox::Ok}));
+    }
+
+    // The icon tells the kind of message.
+    void messageIcons_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("information") << int(MessageKind::Information)
+                                     << int(QMessageBox::Information);
+        QTest::newRow("warning") << int(MessageKind::Warning) << int(QMessageBox::Warning);
+        QTest::newRow("error") << int(MessageKind::Error) << int(QMessageBox::Critical);
+    }
+    void messageIcons() {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        QtPlatformServices services;
+        int shown = -1;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) {
+                w->close();
+                return true;
+            }
+            shown = box->icon();
+            box->buttons().first()->click();
+            return true;
+        });
+        services.ShowMessage("text", "Tessivane", MessageKind(kind));
+        QCOMPARE(shown, icon);
     }
 
     // Each caption is a button; the first is the default, the last is what Escape chooses.
@@ -161,7 +189,7 @@ class TestPlatformServices : public QObject {
         QCOMPARE(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QCOMPARE(folder, QDir(dir.path()).absolutePath());
         QVERIFY(suffix.isEmpty());
-        // An existing file is taken without a question.
+        // An existing file is taken without a question here: the window asks about the set.
         if (save) QVERIFY(!confirms);
         QCOMPARE(result, accept ? chosen : QString());
     }

@@ -435,6 +435,100 @@ class TestPreview : public WindowTest {
         e->SelectObject(1);
         QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);
     }
+
+    // The arrow keys orbit and + and - zoom while the picture has the focus; Reset view goes
+    // back to the first view and keeps the textured choice.
+    void keysTurnAndZoom_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("yaw");
+        QTest::addColumn<double>("pitch");
+        QTest::addColumn<int>("closer");  // 1 closer, -1 farther, 0 the same
+        QTest::newRow("Left") << int(Qt::Key_Left) << 15.0 << 15.0 << 0;
+        QTest::newRow("Right") << int(Qt::Key_Right) << 45.0 << 15.0 << 0;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 30.0 << 0.0 << 0;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 30.0 << 30.0 << 0;
+        QTest::newRow("+") << int(Qt::Key_Plus) << 30.0 << 15.0 << 1;
+        QTest::newRow("=") << int(Qt::Key_Equal) << 30.0 << 15.0 << 1;
+        QTest::newRow("-") << int(Qt::Key_Minus) << 30.0 << 15.0 << -1;
+    }
+    void keysTurnAndZoom() {
+        QFETCH(int, key);
+        QFETCH(double, yaw);
+        QFETCH(double, pitch);
+        QFETCH(int, closer);
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        const PreviewView first = p->View();
+        QWidget* canvas = e->Get<QWidget>("PreviewCanvas");
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key(key));
+        QCOMPARE(p->View().Yaw, yaw);
+        QCOMPARE(p->View().Pitch, pitch);
+        QCOMPARE(p->View().Zoom > first.Zoom ? 1 : p->View().Zoom < first.Zoom ? -1 : 0, closer);
+        p->SetTextured(false);
+        Press(*e, "PreviewReset");
+        QCOMPARE(p->View().Yaw, first.Yaw);
+        QCOMPARE(p->View().Pitch, first.Pitch);
+        QCOMPARE(p->View().Zoom, first.Zoom);
+        QVERIFY(!p->View().Textured);
+    }
+
+    // The view is reset when another moveable is selected, kept while another animation of the
+    // same one is.
+    void viewResetsWithTheMoveable() {
+        auto e = Start();
+        AnimPreview* p = Preview(*e);
+        const PreviewView first = p->View();
+        p->Orbit(40, 20);
+        p->ZoomSteps(240);
+        e->SelectAnimation(1);
+        QCOMPARE(p->View().Yaw, first.Yaw + 40);
+        e->SelectObject(1);
+        QCOMPARE(p->View().Yaw, first.Yaw);
+        QCOMPARE(p->View().Pitch, first.Pitch);
+        QCOMPARE(p->View().Zoom, first.Zoom);
+    }
+
+    // A moveable with meshes but no animations says so instead of standing in its bind pose.
+    void noAnimations() {
+        ObjectSet set = FigureSet();
+        set.WadData.Moveables[1].SetAnimIndex(-1);
+        Editor e(WriteSet(set, dir_->path(), "still"));
+        e.SelectObject(1);
+        QCOMPARE(e.List("AniLst")->count(), 0);
+        QCOMPARE(Preview(e)->Note(), QString("No animations"));
+        QCOMPARE(e.Get<QLabel>("PreviewNote")->text(), QString("No animations"));
+        e.SelectObject(0);
+        QVERIFY(Preview(e)->Note().isEmpty());
+    }
+
+    // The picture frames the keyframe shown: an animation whose first keyframe stands far below
+    // its last still shows a figure that fills the view.
+    void framesTheKeyframe() {
+        ObjectSet set = FigureSet();
+        WadObjectSet& wad = set.WadData;
+        const WadAnimation& a = wad.Animations[0];
+        const size_t first = static_cast<size_t>(a.KeyframeOffset() / 2);
+        wad.Keyframes[first + 7] = 8000;  // keyframe 0's offset y
+        Editor e(WriteSet(set, dir_->path(), "far"));
+        e.SelectObject(0);
+        AnimPreview* p = Preview(e);
+        p->SetPlaying(false);
+        p->SetFrame(0);
+        const QImage image = p->Image().convertToFormat(QImage::Format_RGBA8888);
+        const auto background = UnpackRGBA(kPreviewBackground);
+        const QColor bg(background[0], background[1], background[2]);
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == bg) continue;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        QVERIFY2(bottom - top > image.height() * 7 / 10,
+                 qPrintable(QString("%1 of %2").arg(bottom - top).arg(image.height())));
+    }
 };
 
 QTEST_MAIN(TestPreview)

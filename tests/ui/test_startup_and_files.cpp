@@ -131,18 +131,14 @@ class TestStartupAndFiles : public WindowTest {
         QCOMPARE(e.List("ObjLst")->count(), 6);
     }
 
-    // With no set opened, Save As writes the empty set, which opens again as an empty list.
+    // With no set opened, Save As does nothing: no dialog, no file.
     void saveAsWithoutASet() {
         Editor e;
         e.Fake.Answers << Path("nothing.was");
-        e.Window->Mnu_File_SaveAs_Click();
+        QVERIFY(!e.Window->Mnu_File_SaveAs_Click());
         QVERIFY(e.Fake.Messages.isEmpty());
-        for (const char* ext : {"was", "swd", "sam", "sfx", "wad"}) {
-            QVERIFY(QFile::exists(Path(QString("nothing.") + ext)));
-        }
-        e.Open(Path("nothing.was"));
-        QVERIFY(e.Fake.Messages.isEmpty());
-        QCOMPARE(e.List("ObjLst")->count(), 0);
+        QCOMPARE(e.Fake.Dialogs.size(), 1);  // the start-up Open
+        QVERIFY(QDir(dir_->path()).entryList(QDir::Files).isEmpty());
     }
 
     // The folder setting is a C string: it ends at its first zero byte.
@@ -189,10 +185,11 @@ class TestStartupAndFiles : public WindowTest {
         QCOMPARE(next.Fake.Dialogs[0].Dialog.InitialFolder, Path("opened"));
         QCOMPARE(next.Window->settings().DestWADFolder,
                  QFile::encodeName(Path("saved")).toStdString());
-        // With no set open Save As proposes no name.
+        // The folder of the last save wins over the open set's.
+        next.Open(set);
         next.Window->Mnu_File_SaveAs_Click();
-        QCOMPARE(next.Fake.Dialogs[1].Dialog.InitialFolder, Path("saved"));
-        QVERIFY(next.Fake.Dialogs[1].Dialog.FileName.isEmpty());
+        QCOMPARE(next.Fake.Dialogs[2].Dialog.InitialFolder, Path("saved"));
+        QCOMPARE(next.Fake.Dialogs[2].Dialog.FileName, QString("a.was"));
     }
 
     // A folder setting that names no folder on this system is neither the start folder nor a
@@ -603,6 +600,7 @@ class TestStartupAndFiles : public WindowTest {
         e.Open(set);
         QCOMPARE(e.List("ObjLst")->count(), 6);
         e.Fake.Answers << set;
+        e.Fake.AskAnswers << 0;  // Replace
         QVERIFY(e.Window->Mnu_File_SaveAs_Click());
         QVERIFY(!QFile::exists(leftover));
         QCOMPARE(e.Fake.Messages.size(), 1);

@@ -54,8 +54,9 @@ class TestWindowLayout : public WindowTest {
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
     }
 
-    // Larger, the three lists take the extra room (the objects and the animations share the
-    // width, the upper row takes three quarters of the height); every other control keeps its
+    // Larger, the docks beside the lists take half of the extra width and the three lists the
+    // rest (the objects and the animations share the width, the upper row takes three quarters
+    // of the height); every other control keeps its
     // place relative to the list beside it, and the original size gives the original layout.
     void growing_data() {
         QTest::addColumn<int>("extraWidth");
@@ -74,7 +75,14 @@ class TestWindowLayout : public WindowTest {
         QMap<QString, QRect> home;
         for (const QString& n : names) home[n] = e.Get<QWidget>(qPrintable(n))->geometry();
         const QSize start = e.Window->size();
+        const int docksWidth = e.Get<QWidget>("DetailsDock")->width();
         e.Window->resize(start + QSize(extraWidth, extraHeight));
+        QCoreApplication::processEvents();
+        // The docks beside the lists take half of the width gained, the lists the rest.
+        const int docksShare = extraWidth / 2;
+        QCOMPARE(e.Get<QWidget>("DetailsDock")->width(), docksWidth + docksShare);
+        QCOMPARE(e.Get<QWidget>("PreviewDock")->width(), docksWidth + docksShare);
+        extraWidth -= docksShare;
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498 + extraWidth, 436 + extraHeight));
         const auto at = [&e](const QString& n) {
             return e.Get<QWidget>(qPrintable(n))->geometry();
@@ -106,7 +114,9 @@ class TestWindowLayout : public WindowTest {
         }
 
         e.Window->resize(start);
+        QCoreApplication::processEvents();
         for (const QString& n : names) QCOMPARE(at(n), home[n]);
+        QCOMPARE(e.Get<QWidget>("DetailsDock")->width(), docksWidth);
     }
 
     // The controls as the window's description lists them, typed from it row for row: name,
@@ -204,7 +214,8 @@ class TestWindowLayout : public WindowTest {
         };
         row("Mnu_File_Open", "Mnu_File", "&Open", QKeySequence("Ctrl+O"), true);
         row("Mnu_File_Save", "Mnu_File", "&Save", QKeySequence("Ctrl+S"), false);
-        row("Mnu_File_SaveAs", "Mnu_File", "Save &As ...", QKeySequence("F12"), true);
+        // Save As needs an open set; the window starts without one.
+        row("Mnu_File_SaveAs", "Mnu_File", "Save &As ...", QKeySequence("F12"), false);
         row("Mnu_File_Quit", "Mnu_File", "&Quit", QKeySequence("Ctrl+Q"), true);
         row("Mnu_Edit_Undo", "Mnu_Edit", "&Undo", QKeySequence("Ctrl+Z"), false);
         row("Mnu_Edit_Redo", "Mnu_Edit", "&Redo", QKeySequence("Ctrl+Shift+Z"), false);

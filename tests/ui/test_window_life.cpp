@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QUrl>
 
 #include "editor_support.h"
+#include "settings/registry.h"
+#include "settings/settings.h"
 #include "ui/SetFiles.h"
 
 namespace {
@@ -319,8 +322,8 @@ class TestWindowLife : public WindowTest {
     void statusBar() {
         const ObjectSet set = SetWithStateIDs({2, 3, 4});
         Editor e(WriteSet(set, dir_->path(), "s"));
-        QStatusBar* bar = e.Window->statusBar();
-        QCOMPARE(bar->currentMessage(), QString("3 moveables, 5 animations"));
+        const auto* note = e.Get<QLabel>("StatusNote");
+        QCOMPARE(note->text(), QString("3 moveables, 5 animations"));
         auto* position = e.Get<QLabel>("StatusPosition");
         QCOMPARE(position->text(), QString());
         e.SelectObject(0);
@@ -332,7 +335,43 @@ class TestWindowLife : public WindowTest {
         QCOMPARE(position->text(), QString());
         e.Fake.Answers << Path("copy");
         QVERIFY(e.Window->Mnu_File_SaveAs_Click());
-        QCOMPARE(bar->currentMessage(), QString("Saved copy.was"));
+        QCOMPARE(note->text(), QString("Saved copy.was"));
+    }
+
+    // The window's size and its docks' sizes come back at the next start, from the program's
+    // own settings key; a first start, or a stored layout that cannot be read, gives the home
+    // layout.
+    void layoutIsRemembered() {
+        QSize size;
+        int detailsWidth = 0;
+        {
+            Editor e;
+            QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
+            e.Window->resize(e.Window->size() + QSize(240, 120));
+            QCoreApplication::processEvents();
+            auto* details = e.Get<QDockWidget>("DetailsDock");
+            e.Window->resizeDocks({details}, {details->width() + 30}, Qt::Horizontal);
+            QCoreApplication::processEvents();
+            size = e.Window->size();
+            detailsWidth = details->width();
+            QVERIFY(e.Window->close());
+        }
+        const std::unique_ptr<RegistryStore> store =
+            OpenFileRegistryStore(DefaultRegistryFilePath(), false);
+        Registry reg{*store, [](const std::string&) {}};
+        QVERIFY(!IsRegErr(ReadProgramValue(reg, "WindowGeometry")));
+        QVERIFY(!IsRegErr(ReadProgramValue(reg, "WindowDocks")));
+        {
+            Editor next;
+            QCoreApplication::processEvents();
+            QCOMPARE(next.Window->size(), size);
+            QCOMPARE(next.Get<QDockWidget>("DetailsDock")->width(), detailsWidth);
+        }
+        WriteProgramValue(reg, "WindowGeometry", std::string("not a layout") + '\0');
+        WriteProgramValue(reg, "WindowDocks", std::string("%%%") + '\0');
+        Editor damaged;
+        QCOMPARE(damaged.Window->centralWidget()->size(), QSize(498, 436));
+        QVERIFY(damaged.Fake.Messages.isEmpty());
     }
 };
 
