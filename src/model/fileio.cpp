@@ -110,14 +110,18 @@ bool FileSink::Write(const void* data, size_t size) {
 }
 
 int WriteNewFile(const std::string& path, const std::string& model,
-                 const std::function<bool(ByteSink&)>& fill, bool& created) {
-    int number = 0;
+                 const std::function<bool(ByteSink&)>& fill, bool& created,
+                 const DiskFaultHook& before) {
+    created = false;
+    int number = BeforeDiskStep(before, DiskStep::Create, path);
+    if (number != 0) return number;
     FilePtr f(CreateNewFile(path, number));
     created = f != nullptr;
     if (!f) return number;
     FileSink sink(f.get());
-    number = InjectedDiskFault(DiskStep::Write, path);
+    number = BeforeDiskStep(before, DiskStep::Write, path);
     if (number == 0 && !fill(sink)) number = sink.Errno() ? sink.Errno() : EIO;
+    if (number == 0) number = BeforeDiskStep(before, DiskStep::Flush, path);
     if (number == 0) number = FlushFileToDisk(f.get(), path);
     if (number == 0) CopyOwnerAndMode(f.get(), model);
     const bool closed = std::fclose(f.release()) == 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/bytes.h"
+#include "model/diskops.h"
 
 // A failure of a file operation: the file, an error number and a readable description.
 struct FileError {
@@ -46,9 +47,10 @@ std::string NewFileToken();
 // Creates the new file path (failing when any file of that name exists), fills it, flushes it
 // to disk and gives it the permission bits, owner and group of the file at model as far as
 // this user may; 0 or an error number. created tells whether the file was made, so that a
-// caller can remove it after a failure.
+// caller can remove it after a failure. before sees the Create, Write and Flush steps.
 int WriteNewFile(const std::string& path, const std::string& model,
-                 const std::function<bool(ByteSink&)>& fill, bool& created);
+                 const std::function<bool(ByteSink&)>& fill, bool& created,
+                 const DiskFaultHook& before = {});
 
 // Writes a file through a temporary file in the same folder, flushed to disk and then renamed
 // over path, so a failed or interrupted write leaves any existing file as it was. A path that

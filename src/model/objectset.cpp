@@ -121,13 +121,14 @@ bool LoadObjectSet(const std::string& name, ObjectSet& set, SampleToInfoTable& s
 }
 
 bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err,
-                   std::vector<std::string>* notes) {
+                   std::vector<std::string>* notes, const SaveOptions& options) {
     if (!NameGivesBasePath(name, Member::Was, err)) return false;
     const std::string basePath = BasePathFromName(name);
     std::array<std::string, 5> paths;
     std::vector<std::string> ignored;
     const auto fill = [&](Member m, ByteSink& sink) { return WriteMember(m, set, sink); };
-    if (!CommitObjectSet(basePath, fill, paths, notes ? *notes : ignored, err)) return false;
+    if (!CommitObjectSet(basePath, fill, paths, notes ? *notes : ignored, err, options))
+        return false;
     set.BasePath = basePath;
     set.MemberPaths = paths;
     return true;

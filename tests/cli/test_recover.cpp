@@ -30,13 +30,13 @@ class CliRecover : public CliTest {
     void SaveAndStop(const ObjectSet& newSet, const std::string& was,
                      const std::function<bool(DiskStep, const std::string&)>& stopAt) {
         ObjectSet set = newSet;
-        SetDiskFaultHook([&](DiskStep step, const std::string& path) -> int {
+        SaveOptions options;
+        options.BeforeStep = [&](DiskStep step, const std::string& path) -> int {
             if (stopAt(step, path)) throw Stop{};
             return 0;
-        });
+        };
         SetError err;
-        EXPECT_THROW(SaveObjectSet(was, set, err), Stop);
-        SetDiskFaultHook(nullptr);
+        EXPECT_THROW(SaveObjectSet(was, set, err, nullptr, options), Stop);
     }
 };
 
