@@ -1,5 +1,6 @@
 #include "model/commitrecord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,6 +34,54 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
+// The lines a record of this set may hold before its checksum line, one of the two for each
+// member (existed or absent).
+bool LineFits(size_t line, const std::string& text, const std::array<std::string, 5>& expected,
+              bool ignoresCase, bool whole) {
+    const auto startsLike = [&](const std::string& head, const std::string& rest) {
+        if (!whole && text.size() <= head.size()) return head.compare(0, text.size(), text) == 0;
+        if (text.compare(0, head.size(), head) != 0) return false;
+        const std::string name = text.substr(head.size());
+        if (whole) return NameFitsMember(name, rest, ignoresCase);
+        // A name cut short: what there is must begin a name that fits.
+        return name.size() <= rest.size() &&
+               NameFitsMember(name + rest.substr(name.size()), rest, ignoresCase);
+    };
+    if (line == 0) return whole ? text == kFirstLine : startsLike(kFirstLine, "");
+    if (line <= kMembers.size()) {
+        const std::string ext = MemberExtension(kMembers[line - 1]);
+        return startsLike(ext + " existed ", expected[line - 1]) ||
+               startsLike(ext + " absent ", expected[line - 1]);
+    }
+    return false;
+}
+
+// Whether text is what a write of this set's record can leave when it is cut short: nothing,
+// zeros (blocks that a power cut left unwritten), or the start of a record of this set.
+bool IsCutShortRecord(const std::string& text, const std::array<std::string, 5>& expected,
+                      bool ignoresCase) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c == '\0'; })) return true;
+    size_t start = 0, line = 0;
+    for (;; ++line) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        if (!LineFits(line, text.substr(start, end - start), expected, ignoresCase, true))
+            return false;
+        start = end + 1;
+    }
+    const std::string partial = text.substr(start);
+    if (partial.empty()) return line <= kMembers.size() + 1;
+    if (line == kMembers.size() + 1) {
+        // The checksum line, cut short.
+        const std::string tag = kEndTag;
+        const size_t head = std::min(partial.size(), tag.size());
+        return partial.size() <= tag.size() + 16 && tag.compare(0, head, partial, 0, head) == 0 &&
+               std::all_of(partial.begin() + static_cast<std::ptrdiff_t>(head), partial.end(),
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    }
+    return LineFits(line, partial, expected, ignoresCase, false);
+}
+
 }  // namespace
 
 bool NameFitsMember(const std::string& name, const std::string& expected, bool ignoresCase) {
@@ -62,8 +111,12 @@ RecordState ParseCommitRecord(const std::string& text, const std::array<std::str
     if (endLine == std::string::npos || text.back() != '\n' ||
         text.compare(endLine, 4, kEndTag) != 0 ||
         text.compare(endLine + 4, 16, Checksum(text.substr(0, endLine))) != 0) {
-        why = "it was not completely written";
-        return RecordState::Incomplete;
+        if (IsCutShortRecord(text, expected, ignoresCase)) {
+            why = "it was not completely written";
+            return RecordState::Incomplete;
+        }
+        why = "its checksum line is missing or wrong";
+        return RecordState::Unreadable;
     }
     const std::string body = text.substr(0, endLine);
     if (!body.empty() && body.back() != '\n') {

@@ -18,8 +18,9 @@
 
 enum class RecordState {
     Complete,    // checksum right, and every line names its own member
-    Incomplete,  // not completely written: the save never began replacing
-    Unreadable,  // checksum right but something else than the five members: never acted on
+    Incomplete,  // cut short while written (empty, zeros, or the start of this set's record):
+                 // the save never began replacing
+    Unreadable,  // anything else, e.g. a line naming another file: never acted on
 };
 
 struct RecordMember {

@@ -464,8 +464,6 @@ bool CommitObjectSet(const std::string& basePath,
                      std::array<std::string, 5>& memberPaths, std::vector<std::string>& notes,
                      SetError& err, const SaveOptions& options) {
     const SetPaths paths = PathsOf(basePath);
-    std::vector<MemberPlan> plans;
-    if (!PlanMembers(paths, plans, err)) return false;
     const Disk disk{options};
     DiskLock lock;
     const std::string lockPath = LockPath(paths);
@@ -492,6 +490,9 @@ bool CommitObjectSet(const std::string& basePath,
             notes.push_back(line + " (an earlier save that stopped while replacing members)");
         earlier.clear();
     }
+    // Which members exist is known only once an earlier save is settled.
+    std::vector<MemberPlan> plans;
+    if (!PlanMembers(paths, plans, err)) return false;
     const std::string token = NewFileToken();
     const std::string record = Tagged(plans[0].Real, kRecordTag, token);
     std::set<std::string> folders = FoldersOf(plans);
