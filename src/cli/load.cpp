@@ -89,8 +89,9 @@ void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed) {
     const std::string basePath = BasePathFromName(name);
     const auto waitForSaver = [&] {
         if (!basePath.empty() && SaveUnderWay(basePath, kSaveWaitMs))
-            throw FileFailure(name, "a save of this set is under way in another program; try "
-                                    "again when it has finished");
+            throw FileFailure(name,
+                              "a save of this set is under way in another program; try "
+                              "again when it has finished");
     };
     waitForSaver();
     // A save that was cut short may have left a mix of old and new members: say so before

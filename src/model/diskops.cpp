@@ -71,9 +71,12 @@ bool FolderIgnoresCase(const std::string& folder) {
         std::string name = PathToUtf8(it->path().filename());
         bool changed = false;
         for (char& c : name) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            else continue;
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            else
+                continue;
             changed = true;
         }
         if (!changed) continue;

@@ -301,9 +301,8 @@ bool MovesFor(const MemberFiles& f, bool toOld,
 
 std::string FilesText(const MemberFiles& f) {
     std::string text;
-    for (const auto& [has, path] : {std::pair<bool, std::string>{f.HasReal, f.Real},
-                                    {f.HasNew, f.New},
-                                    {f.HasOld, f.Old}})
+    for (const auto& [has, path] :
+         {std::pair<bool, std::string>{f.HasReal, f.Real}, {f.HasNew, f.New}, {f.HasOld, f.Old}})
         if (has) text += (text.empty() ? "" : ", ") + path;
     return text.empty() ? "none" : text;
 }
@@ -354,9 +353,8 @@ bool Settle(const SetPaths& paths, const std::vector<Leftover>& leftovers, bool 
             ParseCommitRecord(std::string(data.begin(), data.end()), expected,
                               FolderIgnoresCase(FolderOf(record.Path)), parsed, why);
         if (state == RecordState::Unreadable)
-            return refuse(record.Path,
-                          "the record of the interrupted save cannot be read (" + why +
-                              "): it is not one this program wrote for this set");
+            return refuse(record.Path, "the record of the interrupted save cannot be read (" + why +
+                                           "): it is not one this program wrote for this set");
         if (state == RecordState::Incomplete) {
             for (const Leftover& l : leftovers)
                 if (l.Token == record.Token && l.Kind == LeftoverKind::OldMember)
@@ -366,8 +364,8 @@ bool Settle(const SetPaths& paths, const std::vector<Leftover>& leftovers, bool 
                                   "listed by \"tessivane-cli check\"");
             if (!step(disk.Remove(record.Path), record.Path,
                       "Removed " + record.Path +
-                          ", the record of a save that had not begun replacing members (" +
-                          why + "); the old set is whole"))
+                          ", the record of a save that had not begun replacing members (" + why +
+                          "); the old set is whole"))
                 return false;
         } else {
             std::vector<std::pair<std::string, std::string>> moves;
@@ -389,8 +387,7 @@ bool Settle(const SetPaths& paths, const std::vector<Leftover>& leftovers, bool 
                                               FilesText(f) + "); put the set right by hand");
             }
             for (const auto& [from, to] : moves)
-                if (!step(disk.Rename(from, to), from, "Moved " + from + " to " + to))
-                    return false;
+                if (!step(disk.Rename(from, to), from, "Moved " + from + " to " + to)) return false;
             disk.Sync(folders);
             if (!step(disk.Remove(record.Path), record.Path, "Removed " + record.Path))
                 return false;
@@ -481,9 +478,10 @@ bool CommitObjectSet(const std::string& basePath,
         // so that its record never outlives the files it describes.
         std::vector<std::string> done;
         if (!Settle(paths, earlier, true, disk, done, err)) {
-            err.Error.Description = "an earlier save of this set stopped while it replaced the "
-                                    "members, and it cannot be put right: " +
-                                    err.Error.Description;
+            err.Error.Description =
+                "an earlier save of this set stopped while it replaced the "
+                "members, and it cannot be put right: " +
+                err.Error.Description;
             return false;
         }
         for (const std::string& line : done)
@@ -560,9 +558,9 @@ bool RecoverSet(const std::string& basePath, bool toOld, std::vector<std::string
             e == EWOULDBLOCK ? "another save or recovery of this set is under way (it holds " +
                                    lockPath + "); try again when it has finished"
                              : "cannot take the lock " + lockPath + ": " + ErrorText(e);
-        err = MakeSetError(Member::Was, paths.Link[0], e,
-                           why + "; nothing was changed, and " +
-                               WhatTheDiskHolds(FindLeftovers(paths)));
+        err = MakeSetError(
+            Member::Was, paths.Link[0], e,
+            why + "; nothing was changed, and " + WhatTheDiskHolds(FindLeftovers(paths)));
         return false;
     }
     return Settle(paths, FindLeftovers(paths), toOld, disk, done, err);

@@ -95,7 +95,8 @@ std::string RecordPath(const std::string& base) {
 
 std::array<std::string, 5> MemberNames(const std::string& stem) {
     std::array<std::string, 5> names;
-    for (size_t i = 0; i < kMembers.size(); ++i) names[i] = stem + "." + MemberExtension(kMembers[i]);
+    for (size_t i = 0; i < kMembers.size(); ++i)
+        names[i] = stem + "." + MemberExtension(kMembers[i]);
     return names;
 }
 
@@ -129,7 +130,8 @@ TEST(CraftedRecord, ANameOutsideTheSetIsRefusedAndNothingIsTouched) {
     };
     std::string unchecked;  // the form a record had before it carried a checksum
     for (size_t i = 0; i < kMembers.size(); ++i)
-        unchecked += std::string(MemberExtension(kMembers[i])) + (i == 1 ? " absent " : " existed ") +
+        unchecked += std::string(MemberExtension(kMembers[i])) +
+                     (i == 1 ? " absent " : " existed ") +
                      (i == 1 ? victim : base + MemberExtension(kMembers[i])) + "\n";
     std::array<std::string, 5> swappedNames = MemberNames("t");
     std::swap(swappedNames[0], swappedNames[1]);
@@ -226,9 +228,9 @@ TEST(RecordCutShort, MeansNothingWasReplacedAndRecoversToTheOldSet) {
         ASSERT_TRUE(WriteGeneratedSet(a, dir / "t.", writeErr));
         ObjectSet copy = b;
         SetError err;
-        EXPECT_THROW(SaveObjectSet(dir / "t.was", copy, err, nullptr,
-                                   StopBefore(0, DiskStep::Rename)),
-                     Stop);
+        EXPECT_THROW(
+            SaveObjectSet(dir / "t.was", copy, err, nullptr, StopBefore(0, DiskStep::Rename)),
+            Stop);
         const Bytes bytes = FileBytes(RecordPath(dir / "t."));
         whole.assign(bytes.begin(), bytes.end());
     }
@@ -248,9 +250,9 @@ TEST(RecordCutShort, MeansNothingWasReplacedAndRecoversToTheOldSet) {
             ASSERT_TRUE(WriteGeneratedSet(a, dir / "t.", writeErr));
             ObjectSet copy = b;
             SetError err;
-            EXPECT_THROW(SaveObjectSet(dir / "t.was", copy, err, nullptr,
-                                       StopBefore(0, DiskStep::Rename)),
-                         Stop);
+            EXPECT_THROW(
+                SaveObjectSet(dir / "t.was", copy, err, nullptr, StopBefore(0, DiskStep::Rename)),
+                Stop);
             PutFile(RecordPath(dir / "t."), Bytes(c.Text.begin(), c.Text.end()));
             std::vector<std::string> done;
             ASSERT_TRUE(RecoverSet(dir / "t.", toOld, done, err)) << err.Error.Description;
