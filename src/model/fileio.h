@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/diskops.h"
@@ -62,6 +63,10 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteS
 
 // True when two names differ at most in the case of ASCII letters.
 bool SameIgnoringCase(const std::string& a, const std::string& b);
+
+// The files beside path whose names differ from its own only in case, path's own included,
+// as spelled on disk and sorted; each keeps path's folder.
+std::vector<std::string> NamesIgnoringCase(const std::string& path);
 
 // Finds an existing file whose name matches path's last component without regard to case,
 // in path's folder, and gives it with the name as spelled on disk (also where the system

@@ -93,10 +93,8 @@ std::string BasePathFromName(const std::string& name) {
 
 std::string SaveAsName(const std::string& name) {
     static const std::string kExt = ".was";
-    const bool hasExt = name.size() >= kExt.size() &&
-                        std::equal(kExt.begin(), kExt.end(), name.end() - 4, [](char e, char c) {
-                            return e == ((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-                        });
+    const bool hasExt =
+        name.size() >= kExt.size() && SameIgnoringCase(name.substr(name.size() - kExt.size()), kExt);
     return hasExt ? name : name + kExt;
 }
 
