@@ -42,7 +42,7 @@ killed_at() {
     shift 2
     # In a subshell of its own, so that the shell's "Killed" notice goes nowhere.
     (strace -f -o /dev/null -e trace="$syscall" -e inject="$syscall":signal=SIGKILL:when="$n" \
-        "$cli" "$@" >/dev/null 2>&1) 2>/dev/null
+        "$cli" "$@" >/dev/null 2>&1; exit $?) 2>/dev/null
     (($? >= 128))
 }
 # A mixed set left by a save of b over a, killed at its third rename (two members replaced).
