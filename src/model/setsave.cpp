@@ -131,8 +131,11 @@ std::vector<Leftover> FindLeftovers(const SetPaths& paths) {
     // its links.
     std::map<std::string, std::vector<std::pair<Member, std::string>>> names;
     for (size_t i = 0; i < kMembers.size(); ++i) {
-        for (const std::string* path : {&paths.Link[i], &paths.Real[i]})
-            names[FolderOf(*path)].emplace_back(kMembers[i], NameOf(*path));
+        for (const std::string* path : {&paths.Link[i], &paths.Real[i]}) {
+            // One spelling per folder, so that a file is never found twice.
+            const std::string folder = PathToUtf8(PathFromUtf8(FolderOf(*path)).lexically_normal());
+            names[folder].emplace_back(kMembers[i], NameOf(*path));
+        }
     }
     std::map<std::string, Leftover> found;
     for (const auto& [folder, known] : names) {
@@ -332,8 +335,9 @@ bool Settle(const SetPaths& paths, const std::vector<Leftover>& leftovers, bool 
         return false;
     };
     std::vector<const Leftover*> records;
+    std::set<std::string> tokens;
     for (const Leftover& l : leftovers)
-        if (l.Kind == LeftoverKind::Record) records.push_back(&l);
+        if (l.Kind == LeftoverKind::Record && tokens.insert(l.Token).second) records.push_back(&l);
     if (records.size() > 1)
         return refuse(was,
                       "several saves stopped while replacing members; put the set right by hand "

@@ -42,11 +42,12 @@ std::vector<Bytes> OnDisk(const std::string& base) {
     return files;
 }
 
-// Every file under folder, by its path relative to folder.
+// Every file under folder, by its path relative to folder; a lock file (which a holder on
+// Windows keeps others from opening) is left out.
 std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().extension() != ".tessivane-lock")
             files[fs::relative(e.path(), folder).string()] = FileBytes(e.path().string());
     return files;
 }
@@ -160,7 +161,7 @@ TEST(CraftedRecord, ANameOutsideTheSetIsRefusedAndNothingIsTouched) {
             EXPECT_NE(err.Error.Description.find("cannot be read"), std::string::npos)
                 << err.Error.Description;
             EXPECT_NE(err.Error.Description.find("nothing was changed"), std::string::npos);
-            EXPECT_EQ(err.Error.File, record);
+            EXPECT_EQ(fs::path(err.Error.File), fs::path(record));
             EXPECT_TRUE(done.empty());
             EXPECT_EQ(Snapshot(dir.Path()), before);
         }
