@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kills `tessivane-cli copy` of a large set over another set at random moments, the rename
+# Kills a copy of a large set (bench/save_loop_copy: the save `tessivane-cli copy` makes) over another set at random moments, the rename
 # phase slowed down so that many kills land inside it, and counts what each kill left:
 #   whole      the target is the whole old or the whole new set, nothing of ours beside it
 #   recorded   a kill while the members were being replaced: the set on disk is mixed and the
@@ -25,7 +25,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # One uninterrupted copy tells how long a kill may wait.
 t0=$(now_ms)
-TESSIVANE_TEST_RENAME_DELAY_MS=$delay "$cli" copy "$work/b.was" "$work/t.was" 2>/dev/null
+"$slow_copy" --rename-delay-ms "$delay" "$work/b.was" "$work/t.was" 2>/dev/null
 span=$(($(now_ms) - t0))
 for e in "${exts[@]}"; do cp "$work/a.$e" "$work/t.$e"; done
 
@@ -33,8 +33,7 @@ whole=0 recorded=0 leftovers=0 detected=0 silent=0 recover_failed=0
 for ((i = 0; i < runs; i++)); do
     src=a
     [[ $(which_set) == a ]] && src=b
-    TESSIVANE_TEST_RENAME_DELAY_MS=$delay "$cli" copy "$work/$src.was" "$work/t.was" \
-        >/dev/null 2>&1 &
+    "$slow_copy" --rename-delay-ms "$delay" "$work/$src.was" "$work/t.was" >/dev/null 2>&1 &
     pid=$!
     sleep "$(awk -v s="$span" -v r="$RANDOM" 'BEGIN { printf "%.3f", s * r / 32768 / 1000 }')"
     kill -9 "$pid" 2>/dev/null

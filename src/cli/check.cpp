@@ -83,32 +83,6 @@ void CheckMoveable(const SetSession& session, int32_t m, LinkCheck& seen,
             {"unknown-sound-ids", m, -1, MoveableName(wad, m) + ": " + JoinLines(sounds, "; ")});
 }
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
-// The files beside path whose names differ from its own only in case, path's own included.
-std::vector<std::string> NamesIgnoringCase(const std::string& path) {
-    const fs::path p = PathFromUtf8(path);
-    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    const std::string wanted = PathToUtf8(p.filename());
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = PathToUtf8(it->path().filename());
-        if (!SameIgnoringCase(name, wanted)) continue;
-        names.push_back(p.has_parent_path() ? PathToUtf8(folder / it->path().filename()) : name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A member's name in another case is normal: stock sets have upper-case .WAS, .SWD and .WAD
 // beside lower-case .sam and .sfx, and the set loads all the same. Two files for one member
 // that differ only in case are not: which one is read is this program's choice, and a copy to a

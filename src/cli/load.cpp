@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_argv0;
+constexpr int kSaveWaitMs = 2000;
 
 // The TRObjIDFile setting, read without creating or changing the store; "Err" when it is
 // missing, as the window reads it.
@@ -86,10 +87,24 @@ void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, SetSessi
 }
 
 void LoadSet(const std::string& name, SetSession& session, bool leftoversAllowed) {
+    // A save under way in another program is waited for a moment; its files are not those of
+    // a save that was cut short.
+    const std::string basePath = BasePathFromName(name);
+    const auto waitForSaver = [&] {
+        if (!basePath.empty() && SaveUnderWay(basePath, kSaveWaitMs))
+            throw FileFailure(name,
+                              "a save of this set is under way in another program; try "
+                              "again when it has finished");
+    };
+    waitForSaver();
     // A save that was cut short may have left a mix of old and new members: say so before
-    // anything is read from them.
-    const std::vector<Leftover> leftovers =
+    // anything is read from them. Files of a save that began since the wait are not those.
+    std::vector<Leftover> leftovers =
         leftoversAllowed ? std::vector<Leftover>() : SetSession::LeftoversOf(name);
+    if (!leftovers.empty()) {
+        waitForSaver();
+        leftovers = SetSession::LeftoversOf(name);
+    }
     if (!leftovers.empty()) {
         std::string text = "a save of this set was cut short and left files beside it:";
         for (const std::string& line : DescribeSaveLeftovers(leftovers, name))

@@ -1,9 +1,10 @@
 #pragma once
 
 // The few disk operations that saving is built from, each with the platform's own calls on
-// UTF-8 paths. Every step that changes the disk passes through a hook, so tests can make any
-// one of them fail.
+// UTF-8 paths (diskops_posix.cpp, diskops_win32.cpp). A save takes a hook that sees every step
+// before it runs (see SaveOptions), so tests can make any one of them fail or wait.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -17,15 +18,24 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// The steps a save takes; a test hook sees each one before it happens.
+// The steps a save takes; a hook passed to the save sees each one before it happens.
 enum class DiskStep { Create, Write, Flush, Rename, Remove, SyncFolder, Lock };
 
-// Called before every step with the path it works on; a nonzero result is the error number the
-// step then fails with. An empty hook (the default) lets every step run.
+// Called before a step with the path it works on; a nonzero result is the error number the
+// step then fails with. An empty hook lets every step run.
 using DiskFaultHook = std::function<int(DiskStep step, const std::string& path)>;
-void SetDiskFaultHook(DiskFaultHook hook);
-// Asks the hook about a step taken outside this file (a write); 0 lets it run.
-int InjectedDiskFault(DiskStep step, const std::string& path);
+
+// How a save or a recovery runs: the hook sees every step before it happens (tests make steps
+// fail, stop or wait through it), and the lock is waited for up to LockWaitMs.
+struct SaveOptions {
+    DiskFaultHook BeforeStep;
+    int LockWaitMs = 2000;
+};
+
+// What hook says about a step: 0 when the hook is empty or lets it run.
+inline int BeforeDiskStep(const DiskFaultHook& hook, DiskStep step, const std::string& path) {
+    return hook ? hook(step, path) : 0;
+}
 
 // What a path names, following symbolic links.
 enum class PathKind { Missing, File, Folder, Other };
@@ -66,6 +76,10 @@ std::string WriteThroughPath(const std::string& path);
 // The folder a path lies in ("." for a bare name).
 std::string FolderOf(const std::string& path);
 
+// Whether the files of folder are found under any case of their names (Windows, macOS, a
+// FAT or case-folding Linux folder). Told by looking up an entry under another case.
+bool FolderIgnoresCase(const std::string& folder);
+
 // An exclusive advisory lock held through a lock file at path, released by the destructor.
 // Acquire waits up to waitMs for another holder to let go.
 class DiskLock {
@@ -77,12 +91,13 @@ class DiskLock {
     // 0, EWOULDBLOCK when another holder kept it for the whole wait, or another error number.
     int Acquire(const std::string& path, int waitMs);
     void Release();
+    // Whether another holder has the lock at path now; never creates the lock file.
+    static bool HeldByAnother(const std::string& path);
 
   private:
+    // One try: 0, EWOULDBLOCK while another holds it, or another error number.
+    int TryAcquire(const std::string& path);
+
     std::string path_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    std::intptr_t native_ = -1;  // the platform's descriptor or handle of the lock file
 };

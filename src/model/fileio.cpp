@@ -110,14 +110,18 @@ bool FileSink::Write(const void* data, size_t size) {
 }
 
 int WriteNewFile(const std::string& path, const std::string& model,
-                 const std::function<bool(ByteSink&)>& fill, bool& created) {
-    int number = 0;
+                 const std::function<bool(ByteSink&)>& fill, bool& created,
+                 const DiskFaultHook& before) {
+    created = false;
+    int number = BeforeDiskStep(before, DiskStep::Create, path);
+    if (number != 0) return number;
     FilePtr f(CreateNewFile(path, number));
     created = f != nullptr;
     if (!f) return number;
     FileSink sink(f.get());
-    number = InjectedDiskFault(DiskStep::Write, path);
+    number = BeforeDiskStep(before, DiskStep::Write, path);
     if (number == 0 && !fill(sink)) number = sink.Errno() ? sink.Errno() : EIO;
+    if (number == 0) number = BeforeDiskStep(before, DiskStep::Flush, path);
     if (number == 0) number = FlushFileToDisk(f.get(), path);
     if (number == 0) CopyOwnerAndMode(f.get(), model);
     const bool closed = std::fclose(f.release()) == 0;
@@ -160,20 +164,29 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
-std::string ResolvePathIgnoringCase(const std::string& path) {
+std::vector<std::string> NamesIgnoringCase(const std::string& path) {
     // The folder's own listing gives the names as they are spelled on disk: on Windows a file
     // exists under any spelling of its name, so asking whether the path exists cannot tell.
     const fs::path p = PathFromUtf8(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     const std::string wanted = PathToUtf8(p.filename());
-    std::string best;
+    std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = PathToUtf8(it->path().filename());
-        if (name == wanted) return path;
-        // The smallest matching name wins, so the choice does not depend on directory order.
-        if (SameIgnoringCase(name, wanted) && (best.empty() || name < best)) best = name;
+        if (!SameIgnoringCase(name, wanted)) continue;
+        names.push_back(p.has_parent_path() ? PathToUtf8(folder / it->path().filename()) : name);
     }
-    if (best.empty()) return path;
-    return p.has_parent_path() ? PathToUtf8(p.parent_path() / PathFromUtf8(best)) : best;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ResolvePathIgnoringCase(const std::string& path) {
+    const std::vector<std::string> names = NamesIgnoringCase(path);
+    const fs::path wanted = PathFromUtf8(path).filename();
+    const bool exact = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return PathFromUtf8(n).filename() == wanted;
+    });
+    // The smallest matching name wins, so the choice does not depend on directory order.
+    return names.empty() || exact ? path : names.front();
 }

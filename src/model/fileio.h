@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
+#include "model/diskops.h"
 
 // A failure of a file operation: the file, an error number and a readable description.
 struct FileError {
@@ -46,9 +48,10 @@ std::string NewFileToken();
 // Creates the new file path (failing when any file of that name exists), fills it, flushes it
 // to disk and gives it the permission bits, owner and group of the file at model as far as
 // this user may; 0 or an error number. created tells whether the file was made, so that a
-// caller can remove it after a failure.
+// caller can remove it after a failure. before sees the Create, Write and Flush steps.
 int WriteNewFile(const std::string& path, const std::string& model,
-                 const std::function<bool(ByteSink&)>& fill, bool& created);
+                 const std::function<bool(ByteSink&)>& fill, bool& created,
+                 const DiskFaultHook& before = {});
 
 // Writes a file through a temporary file in the same folder, flushed to disk and then renamed
 // over path, so a failed or interrupted write leaves any existing file as it was. A path that
@@ -60,6 +63,10 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteS
 
 // True when two names differ at most in the case of ASCII letters.
 bool SameIgnoringCase(const std::string& a, const std::string& b);
+
+// The files beside path whose names differ from its own only in case, path's own included,
+// as spelled on disk and sorted; each keeps path's folder.
+std::vector<std::string> NamesIgnoringCase(const std::string& path);
 
 // Finds an existing file whose name matches path's last component without regard to case,
 // in path's folder, and gives it with the name as spelled on disk (also where the system

@@ -93,10 +93,8 @@ std::string BasePathFromName(const std::string& name) {
 
 std::string SaveAsName(const std::string& name) {
     static const std::string kExt = ".was";
-    const bool hasExt = name.size() >= kExt.size() &&
-                        std::equal(kExt.begin(), kExt.end(), name.end() - 4, [](char e, char c) {
-                            return e == ((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-                        });
+    const bool hasExt =
+        name.size() >= kExt.size() && SameIgnoringCase(name.substr(name.size() - kExt.size()), kExt);
     return hasExt ? name : name + kExt;
 }
 
@@ -121,13 +119,14 @@ bool LoadObjectSet(const std::string& name, ObjectSet& set, SampleToInfoTable& s
 }
 
 bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err,
-                   std::vector<std::string>* notes) {
+                   std::vector<std::string>* notes, const SaveOptions& options) {
     if (!NameGivesBasePath(name, Member::Was, err)) return false;
     const std::string basePath = BasePathFromName(name);
     std::array<std::string, 5> paths;
     std::vector<std::string> ignored;
     const auto fill = [&](Member m, ByteSink& sink) { return WriteMember(m, set, sink); };
-    if (!CommitObjectSet(basePath, fill, paths, notes ? *notes : ignored, err)) return false;
+    if (!CommitObjectSet(basePath, fill, paths, notes ? *notes : ignored, err, options))
+        return false;
     set.BasePath = basePath;
     set.MemberPaths = paths;
     return true;

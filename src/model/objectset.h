@@ -54,5 +54,6 @@ bool LoadObjectSet(const std::string& name, ObjectSet& set, SampleToInfoTable& s
 // set stays whole on disk (see setsave.h). A member that already exists under another case is
 // the one rewritten. On success set.BasePath becomes the new base path, and notes (when given)
 // receives what the user should hear about a save that succeeded.
+// options: how the disk steps run (see setsave.h).
 bool SaveObjectSet(const std::string& name, ObjectSet& set, SetError& err,
-                   std::vector<std::string>* notes = nullptr);
+                   std::vector<std::string>* notes = nullptr, const SaveOptions& options = {});

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
+#include <thread>
 
+#include "model/commitrecord.h"
 #include "model/diskops.h"
-#include "model/messages.h"
 #include "model/messages.h"
 #include "model/pathtext.h"
 
@@ -23,18 +23,17 @@ const char kOldTag[] = "old-";
 const char kRecordTag[] = "commit-";
 const char kLockTag[] = "lock";
 constexpr size_t kTokenDigits = 16;
-int g_lockWaitMs = 2000;
 
 std::string Tagged(const std::string& path, const char* tag, const std::string& token) {
     return path + kTagPrefix + tag + token;
 }
 
-std::string LockPath(const std::string& basePath) {
-    return Tagged(MemberPath(basePath, Member::Was), kLockTag, "");
-}
-
 std::string NameOf(const std::string& path) {
     return PathToUtf8(PathFromUtf8(path).filename());
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return PathToUtf8(PathFromUtf8(folder) / PathFromUtf8(name));
 }
 
 bool IsToken(const std::string& text) {
@@ -43,18 +42,66 @@ bool IsToken(const std::string& text) {
            });
 }
 
-// One member as a save sees it: the path the set names, the file a write replaces (the end of
-// its links) and the steps taken so far.
-struct MemberPlan {
-    Member Which = Member::Was;
-    std::string Link;
-    std::string Real;
-    std::string New;
-    std::string Old;
-    bool Existed = false;
-    bool Staged = false;
-    bool MovedAside = false;
-    bool MovedIn = false;
+const char* Ext(Member m) {
+    return MemberExtension(m);
+}
+
+SetError MakeSetError(Member m, const std::string& file, int number, const std::string& text) {
+    return SetError{m, FileError{file, number, text}};
+}
+
+// Where the members of the set at basePath are: the paths the set names (Link) and the files
+// at the end of their links (Real), in the members' order. The lock and the record lie beside
+// the real .was, so that every name that reaches the same files shares them.
+struct SetPaths {
+    std::array<std::string, 5> Link;
+    std::array<std::string, 5> Real;
+};
+
+SetPaths PathsOf(const std::string& basePath) {
+    SetPaths p;
+    for (size_t i = 0; i < kMembers.size(); ++i) {
+        p.Link[i] = MemberPath(basePath, kMembers[i]);
+        p.Real[i] = WriteThroughPath(p.Link[i]);
+    }
+    return p;
+}
+
+std::string LockPath(const SetPaths& paths) {
+    return Tagged(paths.Real[0], kLockTag, "");
+}
+
+// Every step that changes the disk, shown to the options' hook first.
+struct Disk {
+    const SaveOptions& Options;
+
+    int Before(DiskStep step, const std::string& path) const {
+        return BeforeDiskStep(Options.BeforeStep, step, path);
+    }
+    int Rename(const std::string& from, const std::string& to) const {
+        if (const int e = Before(DiskStep::Rename, to)) return e;
+        return RenameReplacing(from, to);
+    }
+    int Remove(const std::string& path) const {
+        if (const int e = Before(DiskStep::Remove, path)) return e;
+        return RemoveFile(path);
+    }
+    int Sync(const std::string& folder) const {
+        if (const int e = Before(DiskStep::SyncFolder, folder)) return e;
+        return SyncFolder(folder);
+    }
+    int Sync(const std::set<std::string>& folders) const {
+        int first = 0;
+        for (const std::string& f : folders) {
+            const int e = Sync(f);
+            if (first == 0) first = e;
+        }
+        return first;
+    }
+    int Lock(DiskLock& lock, const std::string& path) const {
+        if (const int e = Before(DiskStep::Lock, path)) return e;
+        return lock.Acquire(path, Options.LockWaitMs);
+    }
 };
 
 // Parses "<name>.tessivane-<tag><token>" into its parts; false for any other name.
@@ -81,98 +128,97 @@ bool ParseLeftoverName(const std::string& name, std::string& member, LeftoverKin
     return false;
 }
 
-const char* Ext(Member m) {
-    return MemberExtension(m);
-}
-
-SetError MakeSetError(Member m, const std::string& file, int number, const std::string& text) {
-    return SetError{m, FileError{file, number, text}};
-}
-
-// The record of a save that is replacing members: one line per member, "was existed PATH" or
-// "swd absent PATH", PATH the file the save replaces.
-bool WriteRecord(const std::string& path, const std::vector<MemberPlan>& plans, int& number) {
-    FilePtr f(CreateNewFile(path, number));
-    if (!f) return false;
-    std::string text;
-    for (const MemberPlan& p : plans)
-        text += std::string(Ext(p.Which)) + (p.Existed ? " existed " : " absent ") + p.Real + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) {
-        number = errno ? errno : EIO;
-        return false;
+std::vector<Leftover> FindLeftovers(const SetPaths& paths) {
+    // Every name a member goes by, in its own folder: as the set names it and at the end of
+    // its links.
+    std::map<std::string, std::vector<std::pair<Member, std::string>>> names;
+    for (size_t i = 0; i < kMembers.size(); ++i) {
+        for (const std::string* path : {&paths.Link[i], &paths.Real[i]}) {
+            // One spelling per folder, so that a file is never found twice.
+            const std::string folder = PathToUtf8(PathFromUtf8(FolderOf(*path)).lexically_normal());
+            names[folder].emplace_back(kMembers[i], NameOf(*path));
+        }
     }
-    number = FlushFileToDisk(f.get(), path);
-    const bool closed = std::fclose(f.release()) == 0;
-    if (number == 0 && !closed) number = errno ? errno : EIO;
-    return number == 0;
+    std::map<std::string, Leftover> found;
+    for (const auto& [folder, known] : names) {
+        const bool ignoresCase = FolderIgnoresCase(folder);
+        std::error_code ec;
+        for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = PathToUtf8(it->path().filename());
+            std::string member, token;
+            LeftoverKind kind;
+            if (!ParseLeftoverName(name, member, kind, token)) continue;
+            for (const auto& [m, memberName] : known) {
+                if (kind == LeftoverKind::Record && m != Member::Was) continue;
+                if (!NameFitsMember(member, memberName, ignoresCase)) continue;
+                const std::string path = PathToUtf8(it->path());
+                found[path] = Leftover{path, kind, m, token};
+                break;
+            }
+        }
+    }
+    std::vector<Leftover> out;
+    for (auto& [path, l] : found) out.push_back(l);
+    return out;
 }
 
-struct RecordLine {
+bool HasRecord(const std::vector<Leftover>& leftovers) {
+    return std::any_of(leftovers.begin(), leftovers.end(),
+                       [](const Leftover& l) { return l.Kind == LeftoverKind::Record; });
+}
+
+// What the disk holds, for a message that cannot act on it.
+std::string WhatTheDiskHolds(const std::vector<Leftover>& leftovers) {
+    for (const Leftover& l : leftovers)
+        if (l.Kind == LeftoverKind::Record)
+            return "the set on disk may be a mix of old and new members: " + l.Path +
+                   " records a save that stopped while it replaced them";
+    if (!leftovers.empty())
+        return "the set on disk is one whole set, with " + std::to_string(leftovers.size()) +
+               " file(s) of an earlier save beside it";
+    return "the set on disk is one whole set";
+}
+
+// One member as a save sees it: the path the set names, the file a write replaces (the end of
+// its links) and the steps taken so far.
+struct MemberPlan {
     Member Which = Member::Was;
-    bool Existed = false;
+    std::string Link;
     std::string Real;
+    std::string New;
+    std::string Old;
+    bool Existed = false;
+    bool Staged = false;
+    bool MovedAside = false;
+    bool MovedIn = false;
 };
 
-bool ReadRecord(const std::string& path, std::vector<RecordLine>& lines) {
-    Bytes data;
-    FileError err;
-    if (!ReadRawFile(path, data, err)) return false;
-    const std::string text(data.begin(), data.end());
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const size_t a = line.find(' ');
-        const size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
-        if (b == std::string::npos) return false;
-        RecordLine r;
-        const std::string ext = line.substr(0, a);
-        const auto it =
-            std::find_if(kMembers.begin(), kMembers.end(), [&](Member m) { return ext == Ext(m); });
-        if (it == kMembers.end()) return false;
-        r.Which = *it;
-        r.Existed = line.substr(a + 1, b - a - 1) == "existed";
-        r.Real = line.substr(b + 1);
-        lines.push_back(r);
-    }
-    return lines.size() == kMembers.size();
-}
-
-std::vector<std::string> FoldersOf(const std::vector<MemberPlan>& plans) {
+std::set<std::string> FoldersOf(const std::vector<MemberPlan>& plans) {
     std::set<std::string> folders;
     for (const MemberPlan& p : plans) {
         folders.insert(FolderOf(p.Link));
         folders.insert(FolderOf(p.Real));
     }
-    return {folders.begin(), folders.end()};
-}
-
-int SyncFolders(const std::vector<std::string>& folders) {
-    int first = 0;
-    for (const std::string& f : folders) {
-        const int e = SyncFolder(f);
-        if (first == 0) first = e;
-    }
-    return first;
+    return folders;
 }
 
 // Puts every old member back and removes every file of ours; false when a step failed, so the
 // set may be mixed and the record stays for a recovery.
-bool Undo(std::vector<MemberPlan>& plans, const std::string& record, bool recordWritten) {
+bool Undo(std::vector<MemberPlan>& plans, const std::string& record, bool recordWritten,
+          const Disk& disk) {
     bool whole = true;
     for (auto p = plans.rbegin(); p != plans.rend(); ++p) {
         if (p->MovedAside) {
             // Renaming the old member back replaces the new one when that had moved in.
-            whole = RenameReplacing(p->Old, p->Real) == 0 && whole;
+            whole = disk.Rename(p->Old, p->Real) == 0 && whole;
         } else if (p->MovedIn) {
-            whole = RemoveFile(p->Real) == 0 && whole;  // a member the old set did not have
+            whole = disk.Remove(p->Real) == 0 && whole;  // a member the old set did not have
         }
-        if (p->Staged && !p->MovedIn) RemoveFile(p->New);
+        if (p->Staged && !p->MovedIn) disk.Remove(p->New);
     }
-    SyncFolders(FoldersOf(plans));
-    if (recordWritten && whole) whole = RemoveFile(record) == 0;
+    disk.Sync(FoldersOf(plans));
+    if (recordWritten && whole) whole = disk.Remove(record) == 0;
     return whole;
 }
 
@@ -184,22 +230,23 @@ std::string IntactOrMixed(bool whole, const std::string& basePath) {
 }
 
 bool Stage(MemberPlan& p, const std::string& token,
-           const std::function<bool(Member, ByteSink&)>& fill, int& number) {
+           const std::function<bool(Member, ByteSink&)>& fill, const Disk& disk, int& number) {
     p.New = Tagged(p.Real, kNewTag, token);
     number = WriteNewFile(
-        p.New, p.Real, [&](ByteSink& sink) { return fill(p.Which, sink); }, p.Staged);
+        p.New, p.Real, [&](ByteSink& sink) { return fill(p.Which, sink); }, p.Staged,
+        disk.Options.BeforeStep);
     return number == 0;
 }
 
-bool PlanMembers(const std::string& basePath, std::vector<MemberPlan>& plans, SetError& err) {
-    for (const Member m : kMembers) {
+bool PlanMembers(const SetPaths& paths, std::vector<MemberPlan>& plans, SetError& err) {
+    for (size_t i = 0; i < kMembers.size(); ++i) {
         MemberPlan p;
-        p.Which = m;
-        p.Link = MemberPath(basePath, m);
-        p.Real = WriteThroughPath(p.Link);
+        p.Which = kMembers[i];
+        p.Link = paths.Link[i];
+        p.Real = paths.Real[i];
         const PathKind kind = KindOfPath(p.Real);
         if (kind == PathKind::Folder || kind == PathKind::Other) {
-            err = MakeSetError(m, p.Link, kind == PathKind::Folder ? EISDIR : EINVAL,
+            err = MakeSetError(p.Which, p.Link, kind == PathKind::Folder ? EISDIR : EINVAL,
                                "cannot write: " + NotAFileReason(p.Real));
             return false;
         }
@@ -209,53 +256,161 @@ bool PlanMembers(const std::string& basePath, std::vector<MemberPlan>& plans, Se
     return true;
 }
 
-bool TakeLock(DiskLock& lock, const std::string& basePath, SetError& err) {
-    const std::string path = LockPath(basePath);
-    const int e = lock.Acquire(path, g_lockWaitMs);
-    if (e == 0) return true;
-    const std::string why = e == EWOULDBLOCK ? "another save of this set is under way (it holds " +
-                                                   path + "); try again when it has finished"
-                                             : "cannot take the lock " + path + ": " + ErrorText(e);
-    err = MakeSetError(Member::Was, MemberPath(basePath, Member::Was), e,
-                       why + "; the old set is intact");
-    return false;
+bool WriteRecord(const std::string& path, const std::vector<MemberPlan>& plans, const Disk& disk,
+                 int& number) {
+    CommitRecord record;
+    for (size_t i = 0; i < plans.size(); ++i)
+        record.Members[i] = RecordMember{plans[i].Existed, NameOf(plans[i].Real)};
+    const std::string text = FormatCommitRecord(record);
+    bool created = false;
+    number = WriteNewFile(
+        path, std::string(), [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); },
+        created, disk.Options.BeforeStep);
+    if (number != 0 && created) RemoveFile(path);
+    return number == 0;
+}
+
+// One member as a recovery finds it: its file and the save's new and old copies of it.
+struct MemberFiles {
+    Member Which = Member::Was;
+    bool Existed = false;
+    std::string Real, New, Old;
+    bool HasReal = false, HasNew = false, HasOld = false;
+};
+
+// The moves that bring one member to the new (or old) set, each leaving it in a state the
+// save itself passes through, so that a recovery cut short can still go either way:
+//   existed: (real=old, new)  ->  (old aside, new)  ->  (real=new, old aside)
+//   absent:  (new)            ->  (real=new)
+// Empty when the member is there already; false when the files fit none of these states.
+bool MovesFor(const MemberFiles& f, bool toOld,
+              std::vector<std::pair<std::string, std::string>>& moves) {
+    const bool r = f.HasReal, n = f.HasNew, o = f.HasOld;
+    if (f.Existed) {
+        const bool before = r && n && !o, between = !r && n && o, after = r && !n && o;
+        if (!before && !between && !after) return false;
+        if (!toOld) {
+            if (before) moves.emplace_back(f.Real, f.Old);
+            if (before || between) moves.emplace_back(f.New, f.Real);
+        } else {
+            if (after) moves.emplace_back(f.Real, f.New);
+            if (after || between) moves.emplace_back(f.Old, f.Real);
+        }
+        return true;
+    }
+    if (o || r == n) return false;
+    if (!toOld && n) moves.emplace_back(f.New, f.Real);
+    if (toOld && r) moves.emplace_back(f.Real, f.New);
+    return true;
+}
+
+std::string FilesText(const MemberFiles& f) {
+    std::string text;
+    for (const auto& [has, path] :
+         {std::pair<bool, std::string>{f.HasReal, f.Real}, {f.HasNew, f.New}, {f.HasOld, f.Old}})
+        if (has) text += (text.empty() ? "" : ", ") + path;
+    return text.empty() ? "none" : text;
+}
+
+bool IsFile(const std::string& path) {
+    return KindOfPath(path) == PathKind::File;
+}
+
+// Settles what an interrupted save left, the lock held: with its record, finishes or undoes
+// it; then removes every file of ours. Touches nothing when the record cannot be acted on.
+bool Settle(const SetPaths& paths, const std::vector<Leftover>& leftovers, bool toOld,
+            const Disk& disk, std::vector<std::string>& done, SetError& err) {
+    const std::string was = paths.Link[0];
+    const auto refuse = [&](const std::string& file, const std::string& why) {
+        err = MakeSetError(Member::Was, file, EINVAL, why + "; nothing was changed");
+        return false;
+    };
+    const auto step = [&](int number, const std::string& path, const std::string& what) {
+        if (number == 0) {
+            done.push_back(what);
+            return true;
+        }
+        err = MakeSetError(Member::Was, path, number,
+                           what + " failed: " + ErrorText(number) +
+                               "; the files beside the set still say how to put it right: run "
+                               "recover again");
+        return false;
+    };
+    std::vector<const Leftover*> records;
+    std::set<std::string> tokens;
+    for (const Leftover& l : leftovers)
+        if (l.Kind == LeftoverKind::Record && tokens.insert(l.Token).second) records.push_back(&l);
+    if (records.size() > 1)
+        return refuse(was,
+                      "several saves stopped while replacing members; put the set right by hand "
+                      "from the files listed by " + CheckCommandText());
+    if (!records.empty()) {
+        const Leftover& record = *records[0];
+        Bytes data;
+        FileError readErr;
+        if (!ReadRawFile(record.Path, data, readErr))
+            return refuse(record.Path, "the record of the interrupted save cannot be read: " +
+                                           readErr.Description);
+        std::array<std::string, 5> expected;
+        for (size_t i = 0; i < kMembers.size(); ++i) expected[i] = NameOf(paths.Real[i]);
+        CommitRecord parsed;
+        std::string why;
+        const RecordState state =
+            ParseCommitRecord(std::string(data.begin(), data.end()), expected,
+                              FolderIgnoresCase(FolderOf(record.Path)), parsed, why);
+        if (state == RecordState::Unreadable)
+            return refuse(record.Path, "the record of the interrupted save cannot be read (" + why +
+                                           "): it is not one this program wrote for this set");
+        if (state == RecordState::Incomplete) {
+            for (const Leftover& l : leftovers)
+                if (l.Token == record.Token && l.Kind == LeftoverKind::OldMember)
+                    return refuse(record.Path,
+                                  "the record of the interrupted save is damaged, yet it moved "
+                                  "members aside; put the set right by hand from the files "
+                                  "listed by " + CheckCommandText());
+            if (!step(disk.Remove(record.Path), record.Path,
+                      "Removed " + record.Path +
+                          ", the record of a save that had not begun replacing members (" + why +
+                          "); the old set is whole"))
+                return false;
+        } else {
+            std::vector<std::pair<std::string, std::string>> moves;
+            std::set<std::string> folders;
+            for (size_t i = 0; i < kMembers.size(); ++i) {
+                MemberFiles f;
+                f.Which = kMembers[i];
+                f.Existed = parsed.Members[i].Existed;
+                f.Real = InFolder(FolderOf(paths.Real[i]), parsed.Members[i].Name);
+                f.New = Tagged(f.Real, kNewTag, record.Token);
+                f.Old = Tagged(f.Real, kOldTag, record.Token);
+                f.HasReal = IsFile(f.Real);
+                f.HasNew = IsFile(f.New);
+                f.HasOld = IsFile(f.Old);
+                folders.insert(FolderOf(f.Real));
+                if (!MovesFor(f, toOld, moves))
+                    return refuse(f.Real, std::string("the .") + Ext(f.Which) +
+                                              " member's files do not match the record (" +
+                                              FilesText(f) + "); put the set right by hand");
+            }
+            for (const auto& [from, to] : moves)
+                if (!step(disk.Rename(from, to), from, "Moved " + from + " to " + to)) return false;
+            disk.Sync(folders);
+            if (!step(disk.Remove(record.Path), record.Path, "Removed " + record.Path))
+                return false;
+        }
+    }
+    // What is left (staged files never moved in, copies of old members) is no longer needed.
+    for (const Leftover& l : FindLeftovers(paths)) {
+        if (l.Kind == LeftoverKind::Record) continue;
+        if (!step(disk.Remove(l.Path), l.Path, "Removed " + l.Path)) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::vector<Leftover> FindSaveLeftovers(const std::string& basePath) {
-    // Every name a member goes by: as the set names it and at the end of its links.
-    std::vector<std::pair<Member, std::string>> names;
-    std::set<std::string> folders;
-    for (const Member m : kMembers) {
-        const std::string link = MemberPath(basePath, m);
-        const std::string real = WriteThroughPath(link);
-        names.emplace_back(m, NameOf(link));
-        names.emplace_back(m, NameOf(real));
-        folders.insert(FolderOf(link));
-        folders.insert(FolderOf(real));
-    }
-    std::map<std::string, Leftover> found;
-    for (const std::string& folder : folders) {
-        std::error_code ec;
-        for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string name = PathToUtf8(it->path().filename());
-            std::string member, token;
-            LeftoverKind kind;
-            if (!ParseLeftoverName(name, member, kind, token)) continue;
-            for (const auto& [m, memberName] : names) {
-                if (!SameIgnoringCase(member, memberName)) continue;
-                if (kind == LeftoverKind::Record && m != Member::Was) continue;
-                const std::string path = PathToUtf8(it->path());
-                found[path] = Leftover{path, kind, m, token};
-                break;
-            }
-        }
-    }
-    std::vector<Leftover> out;
-    for (auto& [path, l] : found) out.push_back(l);
-    return out;
+    return FindLeftovers(PathsOf(basePath));
 }
 
 std::vector<std::string> DescribeSaveLeftovers(const std::vector<Leftover>& leftovers,
@@ -298,22 +453,54 @@ std::vector<std::string> DescribeSaveLeftovers(const std::vector<Leftover>& left
     return lines;
 }
 
-void SetSaveLockWait(int milliseconds) {
-    g_lockWaitMs = milliseconds;
+bool SaveUnderWay(const std::string& basePath, int waitMs) {
+    const std::string lock = LockPath(PathsOf(basePath));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (DiskLock::HeldByAnother(lock)) {
+        if (std::chrono::steady_clock::now() >= deadline) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 bool CommitObjectSet(const std::string& basePath,
                      const std::function<bool(Member, ByteSink&)>& fill,
                      std::array<std::string, 5>& memberPaths, std::vector<std::string>& notes,
-                     SetError& err) {
-    std::vector<MemberPlan> plans;
-    if (!PlanMembers(basePath, plans, err)) return false;
+                     SetError& err, const SaveOptions& options) {
+    const SetPaths paths = PathsOf(basePath);
+    const Disk disk{options};
     DiskLock lock;
-    if (!TakeLock(lock, basePath, err)) return false;
-    const std::vector<Leftover> earlier = FindSaveLeftovers(basePath);
+    const std::string lockPath = LockPath(paths);
+    if (const int e = disk.Lock(lock, lockPath)) {
+        const std::string why = e == EWOULDBLOCK
+                                    ? "another save of this set is under way (it holds " +
+                                          lockPath + "); try again when it has finished"
+                                    : "cannot take the lock " + lockPath + ": " + ErrorText(e);
+        err = MakeSetError(Member::Was, paths.Link[0], e, why + "; the old set is intact");
+        return false;
+    }
+    std::vector<Leftover> earlier = FindLeftovers(paths);
+    if (HasRecord(earlier)) {
+        // An earlier save stopped while it replaced the members: put its old set back first,
+        // so that its record never outlives the files it describes.
+        std::vector<std::string> done;
+        if (!Settle(paths, earlier, true, disk, done, err)) {
+            err.Error.Description =
+                "an earlier save of this set stopped while it replaced the "
+                "members, and it cannot be put right: " +
+                err.Error.Description;
+            return false;
+        }
+        for (const std::string& line : done)
+            notes.push_back(line + " (an earlier save that stopped while replacing members)");
+        earlier.clear();
+    }
+    // Which members exist is known only once an earlier save is settled.
+    std::vector<MemberPlan> plans;
+    if (!PlanMembers(paths, plans, err)) return false;
     const std::string token = NewFileToken();
-    const std::string record = Tagged(plans[0].Link, kRecordTag, token);
-    const std::vector<std::string> folders = FoldersOf(plans);
+    const std::string record = Tagged(plans[0].Real, kRecordTag, token);
+    std::set<std::string> folders = FoldersOf(plans);
 
     const auto fail = [&](const MemberPlan& p, int number, const std::string& what, bool whole) {
         err = MakeSetError(p.Which, p.Link, number,
@@ -322,40 +509,43 @@ bool CommitObjectSet(const std::string& basePath,
     };
     int number = 0;
     for (MemberPlan& p : plans) {
-        if (!Stage(p, token, fill, number))
-            return fail(p, number, "cannot write", Undo(plans, record, false));
+        if (!Stage(p, token, fill, disk, number))
+            return fail(p, number, "cannot write", Undo(plans, record, false, disk));
     }
-    number = SyncFolders(folders);
-    if (number == 0 && !WriteRecord(record, plans, number)) RemoveFile(record);
-    if (number == 0) number = SyncFolder(FolderOf(record));
+    number = disk.Sync(folders);
+    if (number == 0) WriteRecord(record, plans, disk, number);
+    if (number == 0) number = disk.Sync(FolderOf(record));
     if (number != 0) {
-        const bool whole = Undo(plans, record, true);
+        const bool whole = Undo(plans, record, true, disk);
         return fail(plans[0], number, "cannot write the record of the save " + record, whole);
     }
     for (MemberPlan& p : plans) {
         if (p.Existed) {
             p.Old = Tagged(p.Real, kOldTag, token);
-            if ((number = RenameReplacing(p.Real, p.Old)) != 0)
-                return fail(p, number, "cannot move the old file aside", Undo(plans, record, true));
+            if ((number = disk.Rename(p.Real, p.Old)) != 0)
+                return fail(p, number, "cannot move the old file aside",
+                            Undo(plans, record, true, disk));
             p.MovedAside = true;
         }
-        if ((number = RenameReplacing(p.New, p.Real)) != 0)
-            return fail(p, number, "cannot move the new file in", Undo(plans, record, true));
+        if ((number = disk.Rename(p.New, p.Real)) != 0)
+            return fail(p, number, "cannot move the new file in", Undo(plans, record, true, disk));
         p.MovedIn = true;
     }
     // Removing the record is the moment the new set counts as saved: until then a failure
     // (or a recovery) can still go back to the old one.
-    if ((number = SyncFolders(folders)) != 0 || (number = RemoveFile(record)) != 0)
+    if ((number = disk.Sync(folders)) != 0 || (number = disk.Remove(record)) != 0)
         return fail(plans[0], number, "cannot finish replacing the members",
-                    Undo(plans, record, true));
+                    Undo(plans, record, true, disk));
     for (const MemberPlan& p : plans) {
-        if (p.Existed && (number = RemoveFile(p.Old)) != 0)
+        if (p.Existed && (number = disk.Remove(p.Old)) != 0)
             notes.push_back("The copy of the old member " + p.Old +
                             " could not be removed: " + ErrorText(number));
     }
-    SyncFolders(folders);
+    disk.Sync(folders);
+    // Files an earlier save left without a record: the lock was ours when they were found,
+    // so no save that is still running owns them.
     for (const Leftover& l : earlier) {
-        number = RemoveFile(l.Path);
+        number = disk.Remove(l.Path);
         notes.push_back(number == 0 ? "Removed " + l.Path + ", left by an earlier save that stopped"
                                     : "Could not remove " + l.Path +
                                           ", left by an earlier save: " + ErrorText(number));
@@ -365,68 +555,20 @@ bool CommitObjectSet(const std::string& basePath,
 }
 
 bool RecoverSet(const std::string& basePath, bool toOld, std::vector<std::string>& done,
-                SetError& err) {
+                SetError& err, const SaveOptions& options) {
+    const SetPaths paths = PathsOf(basePath);
+    const Disk disk{options};
     DiskLock lock;
-    if (!TakeLock(lock, basePath, err)) return false;
-    const std::vector<Leftover> leftovers = FindSaveLeftovers(basePath);
-    std::set<std::string> tokens;
-    for (const Leftover& l : leftovers)
-        if (l.Kind == LeftoverKind::Record) tokens.insert(l.Token);
-    if (tokens.size() > 1) {
-        err = MakeSetError(Member::Was, MemberPath(basePath, Member::Was), EINVAL,
-                           "several saves stopped while replacing members; put the set right by "
-                           "hand from the files listed by " +
-                               CheckCommandText());
+    const std::string lockPath = LockPath(paths);
+    if (const int e = disk.Lock(lock, lockPath)) {
+        const std::string why =
+            e == EWOULDBLOCK ? "another save or recovery of this set is under way (it holds " +
+                                   lockPath + "); try again when it has finished"
+                             : "cannot take the lock " + lockPath + ": " + ErrorText(e);
+        err = MakeSetError(
+            Member::Was, paths.Link[0], e,
+            why + "; nothing was changed, and " + WhatTheDiskHolds(FindLeftovers(paths)));
         return false;
     }
-    const std::string token = tokens.empty() ? std::string() : *tokens.begin();
-    const auto find = [&](LeftoverKind kind, Member m) -> const Leftover* {
-        for (const Leftover& l : leftovers)
-            if (l.Token == token && l.Kind == kind && l.Which == m) return &l;
-        return nullptr;
-    };
-    const auto step = [&](int number, const std::string& path, const std::string& what) {
-        if (number == 0) {
-            done.push_back(what);
-            return true;
-        }
-        err = MakeSetError(Member::Was, path, number, what + " failed: " + ErrorText(number));
-        return false;
-    };
-    if (!token.empty()) {
-        const Leftover* recordFile = find(LeftoverKind::Record, Member::Was);
-        std::vector<RecordLine> lines;
-        if (!ReadRecord(recordFile->Path, lines)) {
-            err = MakeSetError(Member::Was, recordFile->Path, EINVAL,
-                               "the record of the interrupted save cannot be read");
-            return false;
-        }
-        std::set<std::string> folders;
-        for (const RecordLine& r : lines) {
-            folders.insert(FolderOf(r.Real));
-            const Leftover* fresh = find(LeftoverKind::NewMember, r.Which);
-            const Leftover* old = find(LeftoverKind::OldMember, r.Which);
-            bool ok = true;
-            if (!toOld && fresh) {
-                ok = step(RenameReplacing(fresh->Path, r.Real), fresh->Path,
-                          "Moved " + fresh->Path + " to " + r.Real);
-            } else if (toOld && old) {
-                ok = step(RenameReplacing(old->Path, r.Real), old->Path,
-                          "Moved " + old->Path + " back to " + r.Real);
-            } else if (toOld && !r.Existed && !fresh && KindOfPath(r.Real) == PathKind::File) {
-                // A member the old set did not have, moved in by the save.
-                ok = step(RemoveFile(r.Real), r.Real, "Removed " + r.Real);
-            }
-            if (!ok) return false;
-        }
-        for (const std::string& f : folders) SyncFolder(f);
-        if (!step(RemoveFile(recordFile->Path), recordFile->Path, "Removed " + recordFile->Path))
-            return false;
-    }
-    // What is left (staged files never moved in, copies of old members) is no longer needed.
-    for (const Leftover& l : leftovers) {
-        if (KindOfPath(l.Path) == PathKind::Missing) continue;
-        if (!step(RemoveFile(l.Path), l.Path, "Removed " + l.Path)) return false;
-    }
-    return true;
+    return Settle(paths, FindLeftovers(paths), toOld, disk, done, err);
 }

@@ -30,13 +30,13 @@ class CliRecover : public CliTest {
     void SaveAndStop(const ObjectSet& newSet, const std::string& was,
                      const std::function<bool(DiskStep, const std::string&)>& stopAt) {
         ObjectSet set = newSet;
-        SetDiskFaultHook([&](DiskStep step, const std::string& path) -> int {
+        SaveOptions options;
+        options.BeforeStep = [&](DiskStep step, const std::string& path) -> int {
             if (stopAt(step, path)) throw Stop{};
             return 0;
-        });
+        };
         SetError err;
-        EXPECT_THROW(SaveObjectSet(was, set, err), Stop);
-        SetDiskFaultHook(nullptr);
+        EXPECT_THROW(SaveObjectSet(was, set, err, nullptr, options), Stop);
     }
 };
 
@@ -103,6 +103,66 @@ TEST_F(CliRecover, ASaveStoppedWhileStagingLeavesTheOldSetAndTheNextSaveTidiesUp
         << saved.Err;
     EXPECT_EQ(OurFiles(), 0u);
     EXPECT_EQ(Members("set"), Members("copy"));
+}
+
+// A record written by hand that names a file outside the set (the form without a checksum, a
+// line "swd absent" and the path of a file elsewhere) is refused by recover either way; no file
+// anywhere changes.
+TEST_F(CliRecover, ARecordNamingAFileOutsideTheSetIsRefusedAndTouchesNothing) {
+    const std::string was = WriteSet(Shape(1, 4, 5), "t");
+    fs::create_directory(Dir / "elsewhere");
+    const std::string victim = (Dir / "elsewhere/victim.txt").string();
+    std::FILE* f = std::fopen(victim.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("keep me", f);
+    std::fclose(f);
+    std::string record;
+    for (const char* ext : kExtensions)
+        record += std::string(ext) +
+                  (std::string(ext) == "swd" ? " absent " + victim
+                                             : " existed " + (Dir / "t.").string() + ext) +
+                  "\n";
+    f = std::fopen((Dir / "t.was.tessivane-commit-0123456789abcdef").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(record.c_str(), f);
+    std::fclose(f);
+    const auto before = Snapshot();
+    for (const bool toOld : {true, false}) {
+        std::vector<std::string> args = {"recover", was};
+        if (toOld) args.push_back("--old");
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("cannot be read"), std::string::npos) << run.Err;
+        EXPECT_EQ(Snapshot(), before);
+    }
+    EXPECT_EQ(ReadFileBytes(victim), "keep me");
+}
+
+// While another program holds the set's lock, a command that loads the set says that a save is
+// under way, not that one was cut short, and recover says what the disk holds.
+TEST_F(CliRecover, WhileASaveHoldsTheLockLoadsSayASaveIsUnderWay) {
+    const std::string was = WriteSet(Shape(1, 4, 5), "set");
+    const auto oldFiles = Members("set");
+    std::FILE* f =
+        std::fopen((Dir / "set.wad.tessivane-new-0123456789abcdef").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    DiskLock held;
+    ASSERT_EQ(held.Acquire((Dir / "set.was.tessivane-lock").string(), 0), 0);
+
+    const CliRun objects = Run({"objects", was});
+    EXPECT_EQ(objects.Status, 1);
+    EXPECT_NE(objects.Err.find("a save of this set is under way"), std::string::npos)
+        << objects.Err;
+    EXPECT_EQ(objects.Err.find("cut short"), std::string::npos) << objects.Err;
+    const CliRun recover = Run({"recover", was});
+    EXPECT_EQ(recover.Status, 1);
+    EXPECT_NE(recover.Err.find("under way"), std::string::npos) << recover.Err;
+    EXPECT_NE(recover.Err.find("one whole set"), std::string::npos) << recover.Err;
+    EXPECT_EQ(Members("set"), oldFiles);
+
+    held.Release();
+    EXPECT_NE(Run({"objects", was}).Err.find("cut short"), std::string::npos);
 }
 
 }  // namespace

@@ -137,17 +137,17 @@ TEST(StagedMembers, AreCreatedOnlyWhereNoFileOfThatNameExists) {
 
     const Bytes squatter{'m', 'i', 'n', 'e'};
     std::string taken;
-    SetDiskFaultHook([&](DiskStep step, const std::string& path) {
+    SaveOptions options;
+    options.BeforeStep = [&](DiskStep step, const std::string& path) {
         if (step == DiskStep::Create && taken.empty() && path.find(".wad.") != std::string::npos) {
             taken = path;
             PutFile(path, squatter);
         }
         return 0;
-    });
+    };
     ObjectSet set = SetWithSeed(2);
     SetError err;
-    const bool saved = SaveObjectSet(dir / "set.was", set, err);
-    SetDiskFaultHook(nullptr);
+    const bool saved = SaveObjectSet(dir / "set.was", set, err, nullptr, options);
 
     ASSERT_FALSE(taken.empty()) << "the save staged no .wad";
     EXPECT_FALSE(saved);

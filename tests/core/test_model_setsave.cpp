@@ -61,19 +61,22 @@ std::vector<std::string> OurFiles(const TempDir& dir) {
 class FailAtStep {
   public:
     explicit FailAtStep(int k) {
-        SetDiskFaultHook([this, k](DiskStep step, const std::string& path) {
+        options_.BeforeStep = [this, k](DiskStep step, const std::string& path) {
             if (seen_++ != k) return 0;
             failed_ = step;
             failedPath_ = path;
             return EIO;
-        });
+        };
     }
-    ~FailAtStep() { SetDiskFaultHook(nullptr); }
+    FailAtStep(const FailAtStep&) = delete;
+    FailAtStep& operator=(const FailAtStep&) = delete;
+    const SaveOptions& Options() const { return options_; }
     int Seen() const { return seen_; }
     DiskStep Failed() const { return failed_; }
     const std::string& FailedPath() const { return failedPath_; }
 
   private:
+    SaveOptions options_;
     int seen_ = 0;
     DiskStep failed_ = DiskStep::Lock;
     std::string failedPath_;
@@ -88,7 +91,8 @@ int StepsOfOneSave(bool oldSetExists) {
     ObjectSet set = SetWithSeed(2);
     FailAtStep counter(-1);
     SetError err;
-    EXPECT_TRUE(SaveObjectSet(dir / "set.was", set, err)) << err.Error.Description;
+    EXPECT_TRUE(SaveObjectSet(dir / "set.was", set, err, nullptr, counter.Options()))
+        << err.Error.Description;
     return counter.Seen();
 }
 
@@ -122,7 +126,7 @@ TEST_P(SaveFault, AFailureAtAnyStepLeavesOneWholeSet) {
         std::string failedPath;
         {
             FailAtStep fault(k);
-            saved = SaveObjectSet(dir / "set.was", set, err, &notes);
+            saved = SaveObjectSet(dir / "set.was", set, err, &notes, fault.Options());
             failedPath = fault.FailedPath();
         }
         if (saved) {
@@ -151,19 +155,29 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveFault,
                              return std::string(p.param.Name);
                          });
 
+std::string RecordOf(const std::vector<Leftover>& leftovers) {
+    for (const Leftover& l : leftovers)
+        if (l.Kind == LeftoverKind::Record) return l.Path;
+    return std::string();
+}
+
 // Stops a save at step k as a crash would: nothing after it runs, no undo.
 struct Crash {};
 class CrashAtStep {
   public:
     explicit CrashAtStep(int k) {
-        SetDiskFaultHook([this, k](DiskStep, const std::string&) -> int {
+        options_.BeforeStep = [this, k](DiskStep, const std::string&) -> int {
             if (seen_++ == k) throw Crash{};
             return 0;
-        });
+        };
     }
-    ~CrashAtStep() { SetDiskFaultHook(nullptr); }
+    CrashAtStep(const CrashAtStep&) = delete;
+    CrashAtStep& operator=(const CrashAtStep&) = delete;
+    const SaveOptions& Options() const { return options_; }
+    int Seen() const { return seen_; }
 
   private:
+    SaveOptions options_;
     int seen_ = 0;
 };
 
@@ -185,7 +199,7 @@ TEST(SaveCrash, EveryStopIsFoundAndRecoversToOneWholeSet) {
             {
                 CrashAtStep crash(k);
                 try {
-                    SaveObjectSet(dir / "set.was", set, err);
+                    SaveObjectSet(dir / "set.was", set, err, nullptr, crash.Options());
                 } catch (const Crash&) {
                     crashed = true;
                 }
@@ -196,8 +210,10 @@ TEST(SaveCrash, EveryStopIsFoundAndRecoversToOneWholeSet) {
             const bool recorded =
                 std::any_of(leftovers.begin(), leftovers.end(),
                             [](const Leftover& l) { return l.Kind == LeftoverKind::Record; });
+            // A record cut short before its first byte: the save had not begun replacing.
+            const bool began = recorded && !FileBytes(RecordOf(leftovers)).empty();
             const std::vector<Bytes> before = OnDisk(dir, "set");
-            if (!recorded) {
+            if (!began) {
                 EXPECT_TRUE(before == Images(oldSet) || before == Images(newSet));
             }
             if (!leftovers.empty()) {
@@ -210,7 +226,7 @@ TEST(SaveCrash, EveryStopIsFoundAndRecoversToOneWholeSet) {
             ASSERT_TRUE(RecoverSet(dir / "set.", toOld, done, err)) << err.Error.Description;
             EXPECT_TRUE(OurFiles(dir).empty());
             const std::vector<Bytes> after = OnDisk(dir, "set");
-            if (recorded) {
+            if (began) {
                 EXPECT_EQ(after, toOld ? Images(oldSet) : Images(newSet));
             } else {
                 EXPECT_EQ(after, before);
@@ -260,11 +276,11 @@ TEST(SaveLock, ASecondSaverWaitsThenFailsLeavingTheSetAlone) {
     const std::vector<Bytes> old = OnDisk(dir, "set");
     DiskLock held;
     ASSERT_EQ(held.Acquire(dir / "set.was.tessivane-lock", 0), 0);
-    SetSaveLockWait(100);
+    SaveOptions shortWait;
+    shortWait.LockWaitMs = 100;
     ObjectSet set = SetWithSeed(2);
     SetError err;
-    EXPECT_FALSE(SaveObjectSet(dir / "set.was", set, err));
-    SetSaveLockWait(2000);
+    EXPECT_FALSE(SaveObjectSet(dir / "set.was", set, err, nullptr, shortWait));
     EXPECT_NE(err.Error.Description.find("another save of this set is under way"),
               std::string::npos)
         << err.Error.Description;

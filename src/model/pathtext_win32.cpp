@@ -1,6 +1,7 @@
+// Paths as UTF-8 text with the wide Win32 calls.
+
 #include "model/pathtext.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 namespace {
@@ -35,21 +36,8 @@ std::string PathToUtf8(const std::filesystem::path& path) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
     return text;
 }
-#else
-std::filesystem::path PathFromUtf8(const std::string& path) {
-    return std::filesystem::u8path(path);
-}
-
-std::string PathToUtf8(const std::filesystem::path& path) {
-    return path.u8string();
-}
-#endif
 
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
-#ifdef _WIN32
     const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(PathFromUtf8(path).c_str(), wideMode.c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
 }
