@@ -79,7 +79,10 @@ void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, LoadedSe
                 bool leftoversAllowed = false);
 
 // Saves the set; what the user should know of a save that succeeded goes to standard error.
+// A name whose files would be only some of the set's own, or other members of it, is refused.
 void SaveSet(const std::string& name, ObjectSet& set);
+// Throws a FileFailure when a file written at path would replace a member of set.
+void RefuseOutputOntoMember(const ObjectSet& set, const std::string& path);
 
 // The set and one of its moveables, selected as in the object list.
 struct Selection {

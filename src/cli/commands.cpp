@@ -195,6 +195,7 @@ int RunExport(const CommandLine& cl) {
     Select(cl, false, s);
     const int32_t p = PositionArgument("POS", cl.Positionals[2], s.Work);
     const std::string& path = cl.Positionals[3];
+    RefuseOutputOntoMember(s.Loaded.Set, path);
     FileError err;
     if (!ExportAnimation(s.Work, p, path, err)) throw FailureFrom(err, path);
     return kExitOk;

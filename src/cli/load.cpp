@@ -6,6 +6,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "model/consoletext.h"
+#include "model/memberpath.h"
 #include "model/pathtext.h"
 #include "model/setsave.h"
 #include "settings/registry.h"
@@ -99,10 +100,17 @@ void LoadSet(const std::string& name, LoadedSet& out, bool leftoversAllowed) {
 
 void SaveSet(const std::string& name, ObjectSet& set) {
     const std::string chosen = SaveAsName(name);
+    const std::string problem = SaveOntoMembersProblem(set, BasePathFromName(chosen));
+    if (!problem.empty()) throw FileFailure(chosen, problem);
     SetError err;
     std::vector<std::string> notes;
     if (!SaveObjectSet(chosen, set, err, &notes)) throw SetFailure(err, chosen);
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+void RefuseOutputOntoMember(const ObjectSet& set, const std::string& path) {
+    const std::string problem = OutputOntoMemberProblem(set, path);
+    if (!problem.empty()) throw FileFailure(path, problem);
 }
 
 int RunRecover(const CommandLine& cl) {

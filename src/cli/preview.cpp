@@ -129,6 +129,7 @@ int RunRender(const CommandLine& cl) {
 #else
     Frame f;
     SelectFrame(cl, f);
+    RefuseOutputOntoMember(f.Sel.Loaded.Set, *out);
     const PreviewTextures textures = DecodeTextures(f.Sel.Loaded.Set.WadData);
     Image image;
     image.Resize(width, height);

@@ -30,6 +30,7 @@
 
 #include "anim/edit.h"
 #include "anim/links.h"
+#include "model/memberpath.h"
 #include "model/setsave.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
@@ -870,8 +871,10 @@ void Main_Frm::Export_Click() {
     FM2.FileName.clear();
     const QString name = services_.SaveFileDialog(FM2);
     if (name.isEmpty()) return;
-    FileError err;
-    if (!ExportAnimation(work_, p, LocalPath(name), err)) {
+    // Never onto a file of the set being edited.
+    const std::string path = LocalPath(name);
+    FileError err{path, 0, OutputOntoMemberProblem(set_, path)};
+    if (!err.Description.empty() || !ExportAnimation(work_, p, path, err)) {
         ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err));
     }
 }
