@@ -234,7 +234,9 @@ void AnimPreview::ShowFrameControls() {
     slider_->setRange(0, std::max(scene_.Frames - 1, 0));
     slider_->setValue(frame_);
     frameLabel_->setText(drawn ? QLatin1String("frame ") + QString::number(frame_) +
-                                     QLatin1String(" of ") + QString::number(scene_.Frames)
+                                     QLatin1String(" of ") + QString::number(scene_.Frames) +
+                                     (scene_.Caveat.isEmpty() ? QString()
+                                                              : QLatin1String(" - ") + scene_.Caveat)
                                : QString());
     play_->setText(QLatin1String(playing_ ? "Pause" : "Play"));
     play_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
