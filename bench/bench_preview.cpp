@@ -1,8 +1,8 @@
 // One preview frame of a LARA-sized model (15 meshes, about 1,500 textured polygons, 640 x 480):
 // pose and render, against a plain clear of the same image buffer. Then sets whose preview
 // once cost far more than their size (many pointers to one large mesh, a million whole-page
-// texture samples): decoding, posing and drawing them stays within the picture's limits. The model is a generated
-// figure; TESSIVANE_BENCH_SET=path.was OBJECT=n measures a set of your own as well.
+// texture samples): decoding, posing and drawing them stays within the picture's limits. The model
+// is a generated figure; TESSIVANE_BENCH_SET=path.was OBJECT=n measures a set of your own as well.
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Reading the settings file when it holds something large: a 2 MB value wrapped over many lines
 // as regedit writes long hex lists, one key with many values, and very many keys. query_value
-// opens a fresh store (the file read and parsed whole), query_again asks the same store again. Each is measured against the
-// floor of reading the same file's bytes whole, listed next to it.
+// opens a fresh store (the file read and parsed whole), query_again asks the same store again. Each
+// is measured against the floor of reading the same file's bytes whole, listed next to it.
 //
 //   bench_settings [benchmark options]
 

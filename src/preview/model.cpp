@@ -167,15 +167,17 @@ void AverageSamples(PreviewTextures& tx) {
         for (const size_t i : byPage[page]) {
             TextureRect& t = tx.Samples[i];
             const auto x0 = static_cast<size_t>(t.X), y0 = static_cast<size_t>(t.Y);
-            const size_t x1 = x0 + static_cast<size_t>(t.Width), y1 = y0 + static_cast<size_t>(t.Height);
+            const size_t x1 = x0 + static_cast<size_t>(t.Width),
+                         y1 = y0 + static_cast<size_t>(t.Height);
             std::array<uint32_t, 4> s{};
             for (size_t k = 0; k < 4; ++k) {
-                s[k] = sums[y1 * kRow + x1][k] - sums[y0 * kRow + x1][k] -
-                       sums[y1 * kRow + x0][k] + sums[y0 * kRow + x0][k];
+                s[k] = sums[y1 * kRow + x1][k] - sums[y0 * kRow + x1][k] - sums[y1 * kRow + x0][k] +
+                       sums[y0 * kRow + x0][k];
             }
             if (s[3] == 0) continue;
-            t.Average = PackRGBA(static_cast<uint8_t>(s[0] / s[3]), static_cast<uint8_t>(s[1] / s[3]),
-                                 static_cast<uint8_t>(s[2] / s[3]));
+            t.Average =
+                PackRGBA(static_cast<uint8_t>(s[0] / s[3]), static_cast<uint8_t>(s[1] / s[3]),
+                         static_cast<uint8_t>(s[2] / s[3]));
         }
     }
 }
@@ -244,7 +246,8 @@ PreviewTextures DecodeTextures(const WadObjectSet& set) {
     }
     static_assert(sizeof(WadTextureSample) == kTextureSampleBytes, "sample records are 8 bytes");
     tx.Samples.reserve(set.TextureSamples.size());
-    for (const WadTextureSample& s : set.TextureSamples) tx.Samples.push_back(SampleRect(s, tx.NumPages));
+    for (const WadTextureSample& s : set.TextureSamples)
+        tx.Samples.push_back(SampleRect(s, tx.NumPages));
     AverageSamples(tx);
     return tx;
 }

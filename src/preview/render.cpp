@@ -204,8 +204,7 @@ int32_t SampleIndex(const MeshPolygon& p) {
 
 // Draws the polygon; false when it would take the picture's work past limit.
 bool DrawPolygon(Image& img, const std::vector<ScreenVertex>& sv, const MeshPolygon& p,
-                 const PreviewTextures& textures, Shading shade, RenderWork& work,
-                 uint64_t limit) {
+                 const PreviewTextures& textures, Shading shade, RenderWork& work, uint64_t limit) {
     const ScreenVertex* v[4] = {&sv[p.Vertex[0]], &sv[p.Vertex[1]], &sv[p.Vertex[2]],
                                 &sv[p.Vertex[p.Corners == 4 ? 3 : 2]]};
     const int32_t sample = SampleIndex(p);

@@ -58,4 +58,4 @@ constexpr uint64_t kRenderMaxCover = 64;
 // AnimationBox; an empty box frames the pose itself). Magenta texels and polygons whose
 // texture sample is missing are handled so that nothing reads outside the pages.
 RenderWork RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
-                const Pose& pose, const Box& box, const RenderOptions& options);
+                      const Pose& pose, const Box& box, const RenderOptions& options);

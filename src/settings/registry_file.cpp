@@ -341,7 +341,8 @@ bool ParseSection(std::string_view line, RegFile& file, RegKey*& current) {
     const std::string_view full = line.substr(1, line.size() - 2);
     const size_t slash = full.find('\\');
     const uint32_t root = RootKeyOf(full.substr(0, slash));
-    const std::string path(slash == std::string::npos ? std::string_view() : full.substr(slash + 1));
+    const std::string path(slash == std::string::npos ? std::string_view()
+                                                      : full.substr(slash + 1));
     if (root == 0 || !IsValidKeyPath(path)) return false;
     current = &FindOrAddKey(file, root, path);
     return true;

@@ -8,16 +8,9 @@ namespace {
 
 struct OutputCase {
     const char* What;
-    std::vector<std::string> Args;  // "{set}", "{SET}", "{m}", "{dir}" are replaced
-    std::string Message;            // part of the one line on standard error
+    std::vector<std::string> Args;
+    std::string Message;  // part of the one line on standard error
 };
-
-std::string Replace(std::string text, const std::map<std::string, std::string>& values) {
-    for (const auto& [key, value] : values)
-        for (size_t at; (at = text.find(key)) != std::string::npos;)
-            text.replace(at, key.size(), value);
-    return text;
-}
 
 }  // namespace
 
@@ -34,35 +27,37 @@ TEST_F(CliTest, OutputsOntoTheSetsOwnFilesAreRefused) {
     if (!ec) fs::create_hard_link(Dir / "karnak.swd", Dir / "hard.png", ec);
     if (ec) GTEST_SKIP() << "links cannot be made here: " << ec.message();
 
-    const std::map<std::string, std::string> values = {
-        {"{set}", set}, {"{SET}", (Dir / "karnak.WAS").string()}, {"{m}", std::to_string(m)},
-        {"{dir}", Dir.string()}};
+    const std::string dir = Dir.string(), object = std::to_string(m);
+    const std::string upper = dir + "/karnak.WAS";
     const std::vector<OutputCase> cases{
-        {"render onto the .wad", {"render", "{set}", "{m}", "0", "--out", "{dir}/karnak.wad"},
-         "{dir}/karnak.wad: it is the .wad of the set being read ({dir}/karnak.wad)"},
+        {"render onto the .wad",
+         {"render", set, object, "0", "--out", dir + "/karnak.wad"},
+         dir + "/karnak.wad: it is the .wad of the set being read (" + dir + "/karnak.wad)"},
         {"a set named in another case, a picture named in another case",
-         {"render", "{SET}", "{m}", "0", "--out", "{dir}/karnak.WAD"},
+         {"render", upper, object, "0", "--out", dir + "/karnak.WAD"},
          "it is the .wad of the set being read"},
-        {"a picture through a hard link", {"render", "{set}", "{m}", "0", "--out", "{dir}/hard.png"},
+        {"a picture through a hard link",
+         {"render", set, object, "0", "--out", dir + "/hard.png"},
          "it is the .swd of the set being read"},
-        {"export onto the .was", {"export", "{set}", "{m}", "0", "{dir}/KARNAK.was"},
+        {"export onto the .was",
+         {"export", set, object, "0", dir + "/KARNAK.was"},
          "it is the .was of the set being read"},
-        {"export through a link", {"export", "{set}", "{m}", "0", "{dir}/link.trl"},
+        {"export through a link",
+         {"export", set, object, "0", dir + "/link.trl"},
          "it is the .sam of the set being read"},
-        {"a set whose .wad is a link to this one's", {"copy", "{set}", "{dir}/other"},
-         "{dir}/other.was: some of its files are files of the set being read"},
+        {"a set whose .wad is a link to this one's",
+         {"copy", set, dir + "/other"},
+         dir + "/other.was: some of its files are files of the set being read"},
         {"a set one of whose files is another member",
-         {"edit", "{set}", "{m}", "--out", "{dir}/cross"},
-         "{dir}/cross.was: its .was ({dir}/cross.was) is the .wad of the set being read"},
+         {"edit", set, object, "--out", dir + "/cross"},
+         dir + "/cross.was: its .was (" + dir + "/cross.was) is the .wad of the set being read"},
     };
     const auto before = Snapshot();
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.What);
-        std::vector<std::string> args;
-        for (const std::string& a : c.Args) args.push_back(Replace(a, values));
-        const CliRun run = Run(args);
+        const CliRun run = Run(c.Args);
         EXPECT_EQ(run.Status, 1) << run.Err;
-        EXPECT_NE(run.Err.find(Replace(c.Message, values)), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
         EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
         for (const Member mb : kMembers) {
             const std::string name = (Dir / "karnak.").string() + MemberExtension(mb);
@@ -71,5 +66,6 @@ TEST_F(CliTest, OutputsOntoTheSetsOwnFilesAreRefused) {
     }
     // The set saved over itself, and outputs beside it, are still written.
     EXPECT_EQ(Run({"copy", set, (Dir / "karnak").string()}).Status, 0);
-    EXPECT_EQ(Run({"export", set, std::to_string(m), "0", (Dir / "karnak.trl").string()}).Status, 0);
+    EXPECT_EQ(Run({"export", set, std::to_string(m), "0", (Dir / "karnak.trl").string()}).Status,
+              0);
 }

@@ -436,8 +436,8 @@ TEST(FileRegistryStore, ChangesMadeAtOnceAreAllKept) {
     const auto writer = [&](const std::string& prefix) {
         const auto store = OpenFileRegistryStore(f.Path, false);
         for (int i = 0; i < kEach; ++i) {
-            EXPECT_TRUE(store->SetValue(kHklmKey, kPlimsettSub, prefix + std::to_string(i),
-                                        REG_SZ, "v"));
+            EXPECT_TRUE(
+                store->SetValue(kHklmKey, kPlimsettSub, prefix + std::to_string(i), REG_SZ, "v"));
         }
     };
     std::thread first(writer, "a");
