@@ -1,6 +1,7 @@
 // Reading the settings file when it holds something large: a 2 MB value wrapped over many lines
 // as regedit writes long hex lists, one key with many values, and very many keys. query_value
-// opens a fresh store (the file read and parsed whole), query_again asks the same store again. Each
+// opens a fresh store (the file read and parsed whole), query_again asks the same store again,
+// load_settings reads every setting as the editor does at start. Each
 // is measured against the floor of reading the same file's bytes whole, listed next to it.
 //
 //   bench_settings [benchmark options]
@@ -14,6 +15,7 @@
 
 #include "model/fileio.h"
 #include "settings/registry.h"
+#include "settings/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +102,15 @@ void QueryAgain(benchmark::State& state, const std::string& path, const std::str
     }
 }
 
+// What the editor does at start: every setting read through one store.
+void LoadAll(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        const auto store = OpenFileRegistryStore(path, true);
+        Registry reg{*store, nullptr};
+        benchmark::DoNotOptimize(LoadSettings(reg));
+    }
+}
+
 struct Input {
     const char* Name;
     std::string Path;
@@ -115,6 +126,9 @@ void RegisterInput(const Input& in) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string(in.Name) + "/query_again").c_str(),
                                  [in](benchmark::State& s) { QueryAgain(s, in.Path, in.Value); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(in.Name) + "/load_settings").c_str(),
+                                 [in](benchmark::State& s) { LoadAll(s, in.Path); })
         ->Unit(benchmark::kMillisecond);
 }
 
