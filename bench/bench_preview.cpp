@@ -1,6 +1,8 @@
 // One preview frame of a LARA-sized model (15 meshes, about 1,500 textured polygons, 640 x 480):
-// pose and render, against a plain clear of the same image buffer. The model is a generated
-// figure; TESSIVANE_BENCH_SET=path.was OBJECT=n measures a set of your own as well.
+// pose and render, against a plain clear of the same image buffer. Then sets whose preview
+// once cost far more than their size (many pointers to one large mesh, a million whole-page
+// texture samples): decoding, posing and drawing them stays within the picture's limits. The model
+// is a generated figure; TESSIVANE_BENCH_SET=path.was OBJECT=n measures a set of your own as well.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include "anim/load.h"
 #include "anim/working.h"
 #include "generator/generator.h"
+#include "generator/heavy.h"
 #include "model/objectset.h"
 #include "preview/render.h"
 
@@ -112,6 +115,39 @@ void BM_AnimationBoxFigure(benchmark::State& state) {
     state.counters["keyframes"] = double(KeyframesHeld(w));
 }
 BENCHMARK(BM_AnimationBoxFigure)->Unit(benchmark::kMicrosecond);
+
+// Everything a newly selected moveable costs before its first picture: decoding the model,
+// framing and drawing frame 0.
+void BM_SharedMeshFirstPicture(benchmark::State& state) {
+    const auto pointers = static_cast<uint16_t>(state.range(0));
+    const auto quads = static_cast<uint16_t>(state.range(1));
+    const ObjectSet set = SharedMeshSet(pointers, quads);
+    WorkingSet work;
+    LoadAnimations(work, set.WadData, 0, SampleToInfoTable{}, SoundNameTable{});
+    const WorkAnimation still;
+    const WorkAnimation& w = work.NumWorkAnims > 0 ? *WorkAnimAt(work, 0) : still;
+    const PreviewTextures textures = DecodeTextures(set.WadData);
+    Image image;
+    image.Resize(kWidth, kHeight);
+    for (auto _ : state) {
+        const PreviewModel model = DecodeModel(set.WadData, 0);
+        RenderPose(image, model, textures, PoseAt(model, w, 0), AnimationBox(model, w),
+                   RenderOptions{});
+        benchmark::DoNotOptimize(image.Pixels.data());
+    }
+    state.counters["file_MB"] = double(SerializeMember(set, Member::Wad).size()) / 1e6;
+}
+BENCHMARK(BM_SharedMeshFirstPicture)
+    ->Args({65535, 65535})
+    ->Args({1000, 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// Decoding the pages and samples of a set whose samples are each a whole page.
+void BM_DecodeWholePageSamples(benchmark::State& state) {
+    const ObjectSet set = WholePageSamplesSet(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeTextures(set.WadData));
+}
+BENCHMARK(BM_DecodeWholePageSamples)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The floor: filling the same colour and depth buffers once.
 void BM_ClearImage(benchmark::State& state) {

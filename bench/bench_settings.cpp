@@ -1,6 +1,8 @@
 // Reading the settings file when it holds something large: a 2 MB value wrapped over many lines
-// as regedit writes long hex lists, and one key with many values. Each is measured against the
-// floor of reading the same file's bytes whole, listed next to it.
+// as regedit writes long hex lists, one key with many values, and very many keys. query_value
+// opens a fresh store (the file read and parsed whole), query_again asks the same store again,
+// load_settings reads every setting as the editor does at start. Each
+// is measured against the floor of reading the same file's bytes whole, listed next to it.
 //
 //   bench_settings [benchmark options]
 
@@ -13,6 +15,7 @@
 
 #include "model/fileio.h"
 #include "settings/registry.h"
+#include "settings/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +50,17 @@ std::string ManyValuesFile(size_t values) {
     return file;
 }
 
+// Many keys of one value each, as a store grown by hand or by a runaway program: 430,000 keys
+// make a file of about 16 MB.
+std::string ManyKeysFile(size_t keys) {
+    std::string file = "Windows Registry Editor Version 5.00\n\n";
+    for (size_t i = 0; i < keys; ++i) {
+        file += "[HKEY_LOCAL_MACHINE\\K" + std::to_string(i) + "]\n\"V\"=\"x\"\n";
+    }
+    file += "[HKEY_LOCAL_MACHINE\\Software]\n\"Last\"=\"x\"\n";
+    return file;
+}
+
 std::string WriteTemp(const std::string& name, const std::string& text) {
     const fs::path path = fs::temp_directory_path() / ("tessivane-bench-" + name + ".reg");
     FileError err;
@@ -67,12 +81,33 @@ void ReadWholeFile(benchmark::State& state, const std::string& path) {
     }
 }
 
+// A fresh store each time: the file is read and parsed whole.
 void QueryOne(benchmark::State& state, const std::string& path, const std::string& name) {
+    for (auto _ : state) {
+        const auto store = OpenFileRegistryStore(path, true);
+        const auto value = store->QueryValue(kHklm, "Software", name);
+        if (!value) Fail("value " + name + " not read from " + path);
+        benchmark::DoNotOptimize(value->data());
+    }
+}
+
+// One store asked again: the file is read afresh, and parsed again only when it changed.
+void QueryAgain(benchmark::State& state, const std::string& path, const std::string& name) {
     const auto store = OpenFileRegistryStore(path, true);
+    if (!store->QueryValue(kHklm, "Software", name)) Fail("value " + name + " not read");
     for (auto _ : state) {
         const auto value = store->QueryValue(kHklm, "Software", name);
         if (!value) Fail("value " + name + " not read from " + path);
         benchmark::DoNotOptimize(value->data());
+    }
+}
+
+// What the editor does at start: every setting read through one store.
+void LoadAll(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        const auto store = OpenFileRegistryStore(path, true);
+        Registry reg{*store, nullptr};
+        benchmark::DoNotOptimize(LoadSettings(reg));
     }
 }
 
@@ -89,6 +124,12 @@ void RegisterInput(const Input& in) {
     benchmark::RegisterBenchmark((std::string(in.Name) + "/query_value").c_str(),
                                  [in](benchmark::State& s) { QueryOne(s, in.Path, in.Value); })
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(in.Name) + "/query_again").c_str(),
+                                 [in](benchmark::State& s) { QueryAgain(s, in.Path, in.Value); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(in.Name) + "/load_settings").c_str(),
+                                 [in](benchmark::State& s) { LoadAll(s, in.Path); })
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -97,6 +138,7 @@ int main(int argc, char** argv) {
     const Input inputs[] = {
         {"wrapped_2MB_value", WriteTemp("wrapped", WrappedValueFile(2 * 1024 * 1024)), "Big"},
         {"200000_values", WriteTemp("values", ManyValuesFile(200000)), "Value199999"},
+        {"430000_keys", WriteTemp("keys", ManyKeysFile(430000)), "Last"},
     };
     for (const Input& in : inputs) RegisterInput(in);
     benchmark::Initialize(&argc, argv);

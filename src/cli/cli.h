@@ -76,8 +76,11 @@ void LoadInputs(const CommandLine& cl, bool showsNames, Catalogue& cat, SetSessi
                 bool leftoversAllowed = false);
 
 // Saves the set (the selected moveable's edits included); what the user should know of a save
-// that succeeded goes to standard error.
+// that succeeded goes to standard error. A name whose files would be only some of the set's own,
+// or other members of it, is refused.
 void SaveSet(const std::string& name, SetSession& session);
+// Throws a FileFailure when a file written at path would replace a member of set.
+void RefuseOutputOntoMember(const ObjectSet& set, const std::string& path);
 
 // The set and one of its moveables, selected as in the object list.
 struct Selection {

@@ -196,6 +196,7 @@ int RunExport(const CommandLine& cl) {
     Select(cl, false, s);
     const int32_t p = PositionArgument("POS", cl.Positionals[2], s.Session.Work());
     const std::string& path = cl.Positionals[3];
+    RefuseOutputOntoMember(s.Session.Set(), path);
     FileError err;
     if (!s.Session.Export(p, path, err)) throw FailureFrom(err, path);
     return kExitOk;

@@ -8,6 +8,7 @@
 #include "anim/load.h"
 #include "anim/working.h"
 #include "model/consoletext.h"
+#include "model/memberpath.h"
 #include "model/pathtext.h"
 #include "model/setsave.h"
 #include "settings/registry.h"
@@ -117,10 +118,17 @@ void LoadSet(const std::string& name, SetSession& session, bool leftoversAllowed
 
 void SaveSet(const std::string& name, SetSession& session) {
     const std::string chosen = SaveAsName(name);
+    const std::string problem = SaveOntoMembersProblem(session.Set(), BasePathFromName(chosen));
+    if (!problem.empty()) throw FileFailure(chosen, problem);
     SetError err;
     std::vector<std::string> notes;
     if (!session.SaveAs(chosen, err, &notes)) throw SetFailure(err, chosen);
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+void RefuseOutputOntoMember(const ObjectSet& set, const std::string& path) {
+    const std::string problem = OutputOntoMemberProblem(set, path);
+    if (!problem.empty()) throw FileFailure(path, problem);
 }
 
 int RunRecover(const CommandLine& cl) {

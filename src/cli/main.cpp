@@ -130,7 +130,8 @@ const std::vector<Command>& Commands() {
          "of the animation at position POS and prints the keyframe used, each mesh's world\n"
          "matrix as 12 numbers (row by row: r00 r01 r02 tx, r10 r11 r12 ty, r20 r21 r22 tz),\n"
          "the box of the posed vertices (minX maxX minY maxY minZ maxZ) and the box the\n"
-         "keyframe stores. Keyframe -1 means the animation holds none.\n",
+         "keyframe stores. Keyframe -1 means the animation holds none. A moveable larger than\n"
+         "the preview draws is posed in part, with a note on standard error.\n",
          3,
          true,
          {{"frame", true, false}},
@@ -140,7 +141,8 @@ const std::vector<Command>& Commands() {
          "Draws frame F (default 0) of the animation at position POS as the preview shows it\n"
          "and writes it as a PNG file: --size in pixels (default 640x480), --yaw turns the\n"
          "camera around the model (0 looks at its front), --flat shades the polygons without\n"
-         "their textures.\n",
+         "their textures. A moveable larger than the preview draws is drawn in part, with a\n"
+         "note on standard error.\n",
          3,
          false,
          {{"out", true, false},

@@ -110,6 +110,22 @@ double ParseYaw(const std::string& text) {
     return v;
 }
 
+// Says on standard error that the picture or pose leaves part of the moveable out.
+void NoteCut(bool modelCut, bool pictureCut) {
+    if (modelCut) {
+        std::fprintf(stderr,
+                     "note: the moveable is larger than the preview draws (at most %zu meshes, "
+                     "%zu polygons, %zu vertices); the meshes past that are left out\n",
+                     kPreviewMaxMeshes, kPreviewMaxPolygons, kPreviewMaxVertices);
+    }
+    if (pictureCut) {
+        std::fprintf(stderr,
+                     "note: the polygons cover the picture more than %llu times over; the rest "
+                     "were left out\n",
+                     static_cast<unsigned long long>(kRenderMaxCover));
+    }
+}
+
 }  // namespace
 
 int RunPose(const CommandLine& cl) {
@@ -119,6 +135,7 @@ int RunPose(const CommandLine& cl) {
     const Box box = PosedBox(f.Model, pose);
     const std::string text = cl.Has("json") ? PoseJson(pose, box) : PosePlain(pose, box);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    NoteCut(f.Model.Cut, false);
     return kExitOk;
 }
 
@@ -136,13 +153,15 @@ int RunRender(const CommandLine& cl) {
 #else
     Frame f;
     SelectFrame(cl, f);
+    RefuseOutputOntoMember(f.Sel.Session.Set(), *out);
     const PreviewTextures textures = DecodeTextures(f.Sel.Session.Wad());
     Image image;
     image.Resize(width, height);
-    RenderPose(image, f.Model, textures, PoseAt(f.Model, *f.Anim, f.Number),
-               AnimationBox(f.Model, *f.Anim), options);
+    const RenderWork work = RenderPose(image, f.Model, textures, PoseAt(f.Model, *f.Anim, f.Number),
+                                       AnimationBox(f.Model, *f.Anim), options);
     FileError err;
     if (!WritePNG(*out, image, err)) throw FailureFrom(err, *out);
+    NoteCut(f.Model.Cut, work.Cut);
     return kExitOk;
 #endif
 }

@@ -1,6 +1,8 @@
 #include "preview/model.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -68,14 +70,42 @@ int32_t FindObject(const WadObjectSet& set, int32_t objectID) {
     return -1;
 }
 
-Mesh MeshOf(const WadObjectSet& set, const WadMoveable& owner, size_t i) {
-    Mesh m;
-    if (i >= owner.NumMeshes()) return m;
-    const size_t pointer = size_t{owner.MeshIndex()} + i;
-    if (pointer >= set.MeshPointers.size()) return m;
-    DecodeMesh(SpanOf(set.MeshData), set.MeshPointers[pointer], m);
-    return m;
-}
+// The meshes of a model, each decoded once however many pointers name it, within the limits of
+// one picture.
+class MeshDecoder {
+  public:
+    explicit MeshDecoder(const WadObjectSet& set) : set_(set) {}
+
+    // Mesh i of owner, or an empty mesh (and Full from then on) once the limits are reached.
+    Mesh MeshOf(const WadMoveable& owner, size_t i) {
+        if (Full || i >= owner.NumMeshes()) return Mesh{};
+        const size_t pointer = size_t{owner.MeshIndex()} + i;
+        if (pointer >= set_.MeshPointers.size()) return Mesh{};
+        const int64_t offset = set_.MeshPointers[pointer];
+        auto it = decoded_.find(offset);
+        if (it == decoded_.end()) {
+            Mesh m;
+            DecodeMesh(SpanOf(set_.MeshData), offset, m);
+            it = decoded_.emplace(offset, std::move(m)).first;
+        }
+        const Mesh& m = it->second;
+        if (m.Polygons.size() > kPreviewMaxPolygons - polygons_ ||
+            m.Vertices.size() > kPreviewMaxVertices - vertices_) {
+            Full = true;
+            return Mesh{};
+        }
+        polygons_ += m.Polygons.size();
+        vertices_ += m.Vertices.size();
+        return m;
+    }
+
+    bool Full = false;
+
+  private:
+    const WadObjectSet& set_;
+    std::unordered_map<int64_t, Mesh> decoded_;  // by byte offset in MeshData
+    size_t polygons_ = 0, vertices_ = 0;
+};
 
 std::vector<SkeletonLink> LinksOf(const WadObjectSet& set, const WadMoveable& mv, size_t meshes) {
     std::vector<SkeletonLink> links(meshes > 0 ? meshes - 1u : 0u);
@@ -103,23 +133,53 @@ TextureRect SampleRect(const WadTextureSample& s, int32_t numPages) {
     return t;
 }
 
-uint32_t AverageColour(const PreviewTextures& tx, const TextureRect& t) {
-    if (t.Page < 0) return PackRGBA(160, 160, 160);
-    uint64_t sum[3] = {0, 0, 0};
-    uint64_t n = 0;
-    const uint32_t* page =
-        &tx.Texels[static_cast<size_t>(t.Page) * kTexturePageSize * kTexturePageSize];
-    for (int32_t y = t.Y; y < t.Y + t.Height; ++y) {
-        for (int32_t x = t.X; x < t.X + t.Width; ++x) {
-            const auto c = UnpackRGBA(page[y * kTexturePageSize + x]);
-            if (c[3] == 0) continue;
-            sum[0] += c[0], sum[1] += c[1], sum[2] += c[2];
-            ++n;
+// Every sample's average opaque colour. Running sums over each page (of the opaque texels'
+// channels and their count, from the page's top left corner) give any rectangle's sums from
+// four of them, so a sample costs the same whatever its size. The sums fit 32 bits exactly:
+// a page holds 65,536 texels of at most 255.
+void AverageSamples(PreviewTextures& tx) {
+    constexpr uint32_t kGrey = PackRGBA(160, 160, 160);
+    constexpr size_t kRow = kTexturePageSize + 1;
+    std::vector<std::vector<size_t>> byPage(static_cast<size_t>(tx.NumPages));
+    for (size_t i = 0; i < tx.Samples.size(); ++i) {
+        TextureRect& t = tx.Samples[i];
+        t.Average = kGrey;
+        if (t.Page >= 0) byPage[static_cast<size_t>(t.Page)].push_back(i);
+    }
+    std::vector<std::array<uint32_t, 4>> sums(kRow * kRow);  // row 0 and column 0 stay zero
+    for (size_t page = 0; page < byPage.size(); ++page) {
+        if (byPage[page].empty()) continue;
+        const uint32_t* texels = &tx.Texels[page * kTexturePageSize * kTexturePageSize];
+        for (size_t y = 0; y < size_t{kTexturePageSize}; ++y) {
+            for (size_t x = 0; x < size_t{kTexturePageSize}; ++x) {
+                const auto c = UnpackRGBA(texels[y * kTexturePageSize + x]);
+                const bool opaque = c[3] != 0;
+                const auto& up = sums[y * kRow + x + 1];
+                const auto& left = sums[(y + 1) * kRow + x];
+                const auto& diagonal = sums[y * kRow + x];
+                auto& here = sums[(y + 1) * kRow + x + 1];
+                for (size_t k = 0; k < 4; ++k) {
+                    const uint32_t own = opaque ? (k < 3 ? c[k] : 1u) : 0u;
+                    here[k] = own + up[k] + left[k] - diagonal[k];
+                }
+            }
+        }
+        for (const size_t i : byPage[page]) {
+            TextureRect& t = tx.Samples[i];
+            const auto x0 = static_cast<size_t>(t.X), y0 = static_cast<size_t>(t.Y);
+            const size_t x1 = x0 + static_cast<size_t>(t.Width),
+                         y1 = y0 + static_cast<size_t>(t.Height);
+            std::array<uint32_t, 4> s{};
+            for (size_t k = 0; k < 4; ++k) {
+                s[k] = sums[y1 * kRow + x1][k] - sums[y0 * kRow + x1][k] - sums[y1 * kRow + x0][k] +
+                       sums[y0 * kRow + x0][k];
+            }
+            if (s[3] == 0) continue;
+            t.Average =
+                PackRGBA(static_cast<uint8_t>(s[0] / s[3]), static_cast<uint8_t>(s[1] / s[3]),
+                         static_cast<uint8_t>(s[2] / s[3]));
         }
     }
-    if (n == 0) return PackRGBA(160, 160, 160);
-    return PackRGBA(static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
-                    static_cast<uint8_t>(sum[2] / n));
 }
 
 }  // namespace
@@ -163,10 +223,13 @@ PreviewModel DecodeModel(const WadObjectSet& set, int32_t m) {
     // of every pose in proportion to the file, whatever NumMeshes claims.
     const size_t first = source.MeshIndex();
     const size_t pointed = first < set.MeshPointers.size() ? set.MeshPointers.size() - first : 0;
-    const size_t meshes = std::min<size_t>(mv.NumMeshes(), pointed);
+    const size_t held = std::min<size_t>(mv.NumMeshes(), pointed);
+    const size_t meshes = std::min(held, kPreviewMaxMeshes);
+    MeshDecoder decoder(set);
     model.Meshes.reserve(meshes);
-    for (size_t i = 0; i < meshes; ++i) model.Meshes.push_back(MeshOf(set, source, i));
+    for (size_t i = 0; i < meshes; ++i) model.Meshes.push_back(decoder.MeshOf(source, i));
     model.Links = LinksOf(set, mv, meshes);
+    model.Cut = meshes < held || decoder.Full;
     return model;
 }
 
@@ -183,10 +246,8 @@ PreviewTextures DecodeTextures(const WadObjectSet& set) {
     }
     static_assert(sizeof(WadTextureSample) == kTextureSampleBytes, "sample records are 8 bytes");
     tx.Samples.reserve(set.TextureSamples.size());
-    for (const WadTextureSample& s : set.TextureSamples) {
-        TextureRect t = SampleRect(s, tx.NumPages);
-        t.Average = AverageColour(tx, t);
-        tx.Samples.push_back(t);
-    }
+    for (const WadTextureSample& s : set.TextureSamples)
+        tx.Samples.push_back(SampleRect(s, tx.NumPages));
+    AverageSamples(tx);
     return tx;
 }

@@ -35,6 +35,13 @@ struct SkeletonLink {
     int32_t Dx = 0, Dy = 0, Dz = 0;
 };
 
+// What the preview draws of one moveable at most: far beyond the largest moveables of real sets
+// (26 meshes, 4,348 polygons, 2,752 vertices), so that a set claiming more costs no more than
+// this to decode, pose and draw.
+constexpr size_t kPreviewMaxMeshes = 1024;
+constexpr size_t kPreviewMaxPolygons = 65536;
+constexpr size_t kPreviewMaxVertices = 65536;
+
 // The moveable as the preview draws it. Meshes has one entry per mesh of the moveable (an
 // empty mesh where a pointer or mesh does not decode); Links has Meshes.size() - 1 entries
 // (zero links where the set holds none).
@@ -43,6 +50,10 @@ struct PreviewModel {
     int32_t MeshSource = -1;  // the moveable whose meshes are drawn (LARA_SKIN's for LARA)
     std::vector<Mesh> Meshes;
     std::vector<SkeletonLink> Links;
+    // The moveable is beyond the limits above: meshes past kPreviewMaxMeshes are left out, and
+    // from the first mesh that would take the polygons or vertices past theirs on, every mesh
+    // is empty.
+    bool Cut = false;
 
     // True when there is not one polygon to draw.
     bool Empty() const;
@@ -55,7 +66,7 @@ bool DecodeMesh(ByteSpan meshData, int64_t offset, Mesh& out);
 // Decodes moveable m of set (an index in Moveables). LARA (object 0) takes the meshes of
 // LARA_SKIN (object 8) of the same set, mesh for mesh, when the set has it with at least as
 // many meshes as hers. Meshes past the set's mesh pointers are left out. An m outside the set
-// gives an empty model.
+// gives an empty model. A mesh named by many mesh pointers is decoded once.
 PreviewModel DecodeModel(const WadObjectSet& set, int32_t m);
 
 constexpr int32_t kTexturePageSize = 256;
@@ -76,7 +87,8 @@ struct PreviewTextures {
     std::vector<TextureRect> Samples;
 };
 
-// Decodes the texture pages and samples of set; done once per loaded set.
+// Decodes the texture pages and samples of set; done once per loaded set, in time in proportion
+// to the pages and the samples whatever the samples' sizes.
 PreviewTextures DecodeTextures(const WadObjectSet& set);
 
 // A pixel whose bytes in memory are R, G, B, A in that order (QImage::Format_RGBA8888).

@@ -101,13 +101,15 @@ uint32_t AddColours(uint32_t dst, uint32_t src) {
     return PackRGBA(add(a[0], b[0]), add(a[1], b[1]), add(a[2], b[2]), 255);
 }
 
-void DrawTriangle(Image& img, Corner a, Corner b, Corner c, const Fill& fill) {
-    if (a.V->InvZ == 0 || b.V->InvZ == 0 || c.V->InvZ == 0) return;
+// Draws the triangle unless its box would take work past its limit (then false).
+bool DrawTriangle(Image& img, Corner a, Corner b, Corner c, const Fill& fill, RenderWork& work,
+                  uint64_t limit) {
+    if (a.V->InvZ == 0 || b.V->InvZ == 0 || c.V->InvZ == 0) return true;
     auto edge = [](const ScreenVertex& p, const ScreenVertex& q, float x, float y) {
         return (q.X - p.X) * (y - p.Y) - (q.Y - p.Y) * (x - p.X);
     };
     float area = edge(*a.V, *b.V, c.V->X, c.V->Y);
-    if (!(std::fabs(area) > 1e-6f)) return;  // also drops NaN
+    if (!(std::fabs(area) > 1e-6f)) return true;  // also drops NaN
     if (area < 0) {
         std::swap(b, c);
         area = -area;
@@ -122,7 +124,10 @@ void DrawTriangle(Image& img, Corner a, Corner b, Corner c, const Fill& fill) {
         std::min(img.Width - 1, static_cast<int32_t>(std::min(1e8f, std::ceil(maxX))));
     const int32_t y1 =
         std::min(img.Height - 1, static_cast<int32_t>(std::min(1e8f, std::ceil(maxY))));
-    if (x0 > x1 || y0 > y1) return;
+    if (x0 > x1 || y0 > y1) return true;
+    const uint64_t box = uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
+    if (box > limit - work.PixelsTested) return false;
+    work.PixelsTested += box;
 
     const float inv = 1.0f / area;
     // Per-pixel steps of the three edge functions (weights of c, a and b).
@@ -161,6 +166,7 @@ void DrawTriangle(Image& img, Corner a, Corner b, Corner c, const Fill& fill) {
             depth = z;
         }
     }
+    return true;
 }
 
 // The sample rectangle's corners TL, TR, BR, BL in texel coordinates.
@@ -196,8 +202,9 @@ int32_t SampleIndex(const MeshPolygon& p) {
     return static_cast<uint16_t>(p.TextureWord) & 0x0FFF;
 }
 
-void DrawPolygon(Image& img, const std::vector<ScreenVertex>& sv, const MeshPolygon& p,
-                 const PreviewTextures& textures, Shading shade) {
+// Draws the polygon; false when it would take the picture's work past limit.
+bool DrawPolygon(Image& img, const std::vector<ScreenVertex>& sv, const MeshPolygon& p,
+                 const PreviewTextures& textures, Shading shade, RenderWork& work, uint64_t limit) {
     const ScreenVertex* v[4] = {&sv[p.Vertex[0]], &sv[p.Vertex[1]], &sv[p.Vertex[2]],
                                 &sv[p.Vertex[p.Corners == 4 ? 3 : 2]]};
     const int32_t sample = SampleIndex(p);
@@ -219,8 +226,11 @@ void DrawPolygon(Image& img, const std::vector<ScreenVertex>& sv, const MeshPoly
         fill.Colour = Shade(rect != nullptr ? rect->Average : kFallbackGrey, 0.35f + 0.65f * light);
     }
     auto corner = [&](int i) { return Corner{v[i], uv[i][0], uv[i][1]}; };
-    DrawTriangle(img, corner(0), corner(1), corner(2), fill);
-    if (p.Corners == 4) DrawTriangle(img, corner(0), corner(2), corner(3), fill);
+    if (!DrawTriangle(img, corner(0), corner(1), corner(2), fill, work, limit)) return false;
+    if (p.Corners == 4 && !DrawTriangle(img, corner(0), corner(2), corner(3), fill, work, limit))
+        return false;
+    ++work.Polygons;
+    return true;
 }
 
 }  // namespace
@@ -244,12 +254,14 @@ Box KeyframeBox(const PreviewModel& model, const WorkAnimation& w, int32_t f) {
     return PosedBox(model, PoseAtKeyframe(model, w, pose.Keyframe, pose.Frame));
 }
 
-void RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
-                const Pose& pose, const Box& box, const RenderOptions& options) {
+RenderWork RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
+                      const Pose& pose, const Box& box, const RenderOptions& options) {
+    RenderWork work;
     if (image.Pixels.empty()) image.Resize(image.Width, image.Height);
     image.Clear(options.Background);
     const Box framed = box.Empty ? PosedBox(model, pose) : box;
-    if (framed.Empty) return;
+    if (framed.Empty) return work;
+    const uint64_t limit = kRenderMaxCover * image.Pixels.size();
     const View view = MakeView(framed, options.View, image.Width, image.Height);
     std::vector<ScreenVertex> screen;
     const size_t n = std::min(model.Meshes.size(), pose.Meshes.size());
@@ -257,7 +269,12 @@ void RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& 
         const Mesh& mesh = model.Meshes[i];
         if (mesh.Polygons.empty()) continue;
         Project(view, pose.Meshes[i], mesh, screen);
-        for (const MeshPolygon& p : mesh.Polygons)
-            DrawPolygon(image, screen, p, textures, options.Shade);
+        for (const MeshPolygon& p : mesh.Polygons) {
+            if (!DrawPolygon(image, screen, p, textures, options.Shade, work, limit)) {
+                work.Cut = true;
+                return work;
+            }
+        }
     }
+    return work;
 }

@@ -47,8 +47,20 @@ struct RenderOptions {
 // starts far from its origin, fills the view at every frame.
 Box KeyframeBox(const PreviewModel& model, const WorkAnimation& w, int32_t f);
 
+// What one picture cost, and whether it is whole.
+struct RenderWork {
+    size_t Polygons = 0;        // polygons drawn
+    uint64_t PixelsTested = 0;  // pixels of the polygons' bounding boxes on the image
+    // The polygons' boxes would have covered the image more than kRenderMaxCover times over,
+    // and the polygons past that were left out.
+    bool Cut = false;
+};
+// Real models cover the image a few times over; this keeps a hostile one (thousands of polygons
+// each as large as the picture) to a bounded cost.
+constexpr uint64_t kRenderMaxCover = 64;
+
 // Clears image to the background and draws model in pose, framing box (usually the
 // AnimationBox; an empty box frames the pose itself). Magenta texels and polygons whose
 // texture sample is missing are handled so that nothing reads outside the pages.
-void RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
-                const Pose& pose, const Box& box, const RenderOptions& options);
+RenderWork RenderPose(Image& image, const PreviewModel& model, const PreviewTextures& textures,
+                      const Pose& pose, const Box& box, const RenderOptions& options);

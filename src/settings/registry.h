@@ -70,12 +70,23 @@ std::unique_ptr<RegistryStore> OpenPlatformRegistryStore();
 std::unique_ptr<RegistryStore> OpenWin32RegistryStore(const std::string& keyPrefix);
 #endif
 // The file store at an explicit path. readOnly: never creates, renames or writes anything.
-// Every call reads the file afresh and every change rewrites it through a temporary file and a
-// rename. Lines that cannot be read are skipped and the rest kept; reading never writes. Before
-// the first change to such a file it is copied to path + ".bad" (or ".bad.1", ".bad.2", ... as
-// the first free name: an earlier copy is never replaced). An empty path gives a store that
-// holds nothing and accepts no changes.
+// Every call reads the file afresh (a plain file only: a FIFO or device in its place reads as
+// nothing and is never replaced), and every change rewrites it through a temporary file and a
+// rename, under a lock at path + ".lock" and from the file as read under that lock. Lines that
+// cannot be read are skipped and the rest kept; reading never writes. Before the first change to
+// such a file it is copied to path + ".bad" (or ".bad.1", ".bad.2", ... as the first free name: an
+// earlier copy is never replaced). An empty path gives a store that holds nothing and accepts no
+// changes.
 std::unique_ptr<RegistryStore> OpenFileRegistryStore(const std::string& path, bool readOnly);
+// What the file store writes for a file of the bytes raw: everything in it that it can read,
+// in its own format; skippedLines counts the lines it could not. Writing is then stable: the
+// text reads back whole and writes again as itself.
+std::string RewriteStoreText(const std::string& raw, size_t& skippedLines);
+// Copies at most limit bytes of from into to, which must not exist yet (exists tells when it
+// did): an existing file is never replaced, and a file that grows while it is copied, or never
+// ends, cannot fill the disk through the copy. The store keeps its ".bad" copies this way,
+// bounded by the size it read.
+bool CopyToNewFile(const std::string& from, const std::string& to, uint64_t limit, bool& exists);
 // $XDG_CONFIG_HOME/tessivane/registry.reg when XDG_CONFIG_HOME is an absolute path, otherwise
 // $HOME/.config/tessivane/registry.reg; empty when neither is set.
 std::string DefaultRegistryFilePath();

@@ -11,11 +11,13 @@
 // written as "text" (backslash and double quote escaped); every other value is written as hex
 // bytes, so the file stays plain ASCII and every byte comes back exactly.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,11 +40,14 @@ namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
 constexpr const char* kOldHeader = "REGEDIT4";
+constexpr uint32_t kFirstRootKey = 0x80000000u;
 constexpr uint32_t kRegBinary = 3;
 constexpr uint32_t kRegDword = 4;
 // A store file is a few hundred bytes; anything larger than this is not one.
 constexpr size_t kMaxStoreBytes = 16 * 1024 * 1024;
 constexpr int kMaxAsideNames = 1000;
+// How long a change waits for another program's change to the same file to finish.
+constexpr int kLockWaitMs = 5000;
 // Stands in the decoded text for a UTF-16 unit that is no character (a lone surrogate, a last
 // odd byte); it never occurs in UTF-8, so a line holding it is known to be unreadable.
 constexpr char kBadUnit = '\xFF';
@@ -57,8 +62,11 @@ struct RegKey {
     uint32_t Root = 0;
     std::string Path;  // as first spelled; matched without regard to case
     std::vector<RegValue> Values;
-    std::unordered_map<std::string, size_t> ValueIndex;  // lower-case name -> Values
+    // Lower-case name -> Values, built once a key has more values than a scan reads quickly.
+    std::unordered_map<std::string, size_t> ValueIndex;
 };
+
+constexpr size_t kValuesScanned = 8;
 
 struct RegFile {
     std::vector<RegKey> Keys;                          // in file order
@@ -86,8 +94,13 @@ std::string LowerText(std::string s) {
     return s;
 }
 
-std::string KeyIndexName(uint32_t root, const std::string& path) {
-    return std::to_string(root) + '\\' + LowerText(path);
+std::string KeyIndexName(uint32_t root, std::string_view path) {
+    std::string name;
+    name.reserve(path.size() + 5);
+    for (int shift = 0; shift < 32; shift += 8) name += static_cast<char>(root >> shift);
+    name += '\\';
+    for (const char c : path) name += LowerAscii(c);
+    return name;
 }
 
 // Lookups go through an index, so a file of many keys or values still reads in linear time.
@@ -96,27 +109,34 @@ RegKey* FindKey(RegFile& file, uint32_t root, const std::string& path) {
     return it == file.KeyIndex.end() ? nullptr : &file.Keys[it->second];
 }
 
-RegKey& AddKey(RegFile& file, uint32_t root, const std::string& path) {
-    file.KeyIndex.emplace(KeyIndexName(root, path), file.Keys.size());
-    file.Keys.push_back(RegKey{root, path, {}, {}});
-    return file.Keys.back();
+// The key, added after the others when the file has none of that name.
+RegKey& FindOrAddKey(RegFile& file, uint32_t root, const std::string& path) {
+    const auto [at, added] = file.KeyIndex.try_emplace(KeyIndexName(root, path), file.Keys.size());
+    if (added) file.Keys.push_back(RegKey{root, path, {}, {}});
+    return file.Keys[at->second];
 }
 
 // A key exists when it has a section of its own or when a key below it has one, as a .reg file
 // lists only the keys it gives values to.
-bool KeyIsThere(const RegFile& file, uint32_t root, const std::string& path) {
-    if (path.empty()) return true;
+bool KeyIsThere(RegFile& file, uint32_t root, const std::string& path) {
+    if (path.empty() || FindKey(file, root, path)) return true;
+    const auto samePrefix = [&](const std::string& keyPath) {
+        for (size_t i = 0; i < path.size(); ++i)
+            if (LowerAscii(keyPath[i]) != LowerAscii(path[i])) return false;
+        return keyPath[path.size()] == '\\';
+    };
     for (const RegKey& key : file.Keys) {
-        if (key.Root != root || key.Path.size() < path.size()) continue;
-        if (SameIgnoringCase(key.Path.substr(0, path.size()), path) &&
-            (key.Path.size() == path.size() || key.Path[path.size()] == '\\')) {
-            return true;
-        }
+        if (key.Root == root && key.Path.size() > path.size() && samePrefix(key.Path)) return true;
     }
     return false;
 }
 
 RegValue* FindValue(RegKey& key, const std::string& name) {
+    if (key.ValueIndex.empty()) {
+        for (RegValue& value : key.Values)
+            if (SameIgnoringCase(value.Name, name)) return &value;
+        return nullptr;
+    }
     const auto it = key.ValueIndex.find(LowerText(name));
     return it == key.ValueIndex.end() ? nullptr : &key.Values[it->second];
 }
@@ -127,8 +147,13 @@ void PutValue(RegKey& key, RegValue value) {
         *existing = std::move(value);
         return;
     }
-    key.ValueIndex.emplace(LowerText(value.Name), key.Values.size());
     key.Values.push_back(std::move(value));
+    if (key.Values.size() == kValuesScanned) {
+        for (size_t i = 0; i < key.Values.size(); ++i)
+            key.ValueIndex.emplace(LowerText(key.Values[i].Name), i);
+    } else if (key.Values.size() > kValuesScanned) {
+        key.ValueIndex.emplace(LowerText(key.Values.back().Name), key.Values.size() - 1);
+    }
 }
 
 bool HasControlCharacter(const std::string& s) {
@@ -192,17 +217,15 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-struct TextLine {
-    std::string Text;
-    size_t Number = 0;  // of its first line in the file, counted from 1
-};
-
-// Logical lines: CR before LF dropped, a line ending in a backslash continued on the next one
-// (regedit wraps long hex lists that way), blank lines and ";" comments skipped. A wrapped line
-// is built by appending, so a value wrapped over many lines reads in linear time.
-std::vector<TextLine> LogicalLines(const std::string& text) {
-    std::vector<TextLine> lines;
-    TextLine line;
+// Calls line(text, number) for each logical line: CR before LF dropped, a line ending in a
+// backslash continued on the next one (regedit wraps long hex lists that way), blank lines and
+// ";" comments skipped; number is that of its first line in the file, counted from 1. A line
+// read whole is passed as a view of text; a wrapped one is built by appending, so a value
+// wrapped over many lines reads in linear time.
+template <class F>
+void ForEachLogicalLine(const std::string& text, F line) {
+    std::string joined;
+    size_t joinedNumber = 0;
     bool continued = false;
     size_t start = 0;
     size_t number = 0;
@@ -213,23 +236,30 @@ std::vector<TextLine> LogicalLines(const std::string& text) {
         if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
         start = end + 1;
         ++number;
-        if (!continued) line = TextLine{std::string(), number};
-        line.Text.append(Trim(part));
-        const std::string& t = line.Text;
-        continued = !t.empty() && t.back() == '\\' && t.front() != '[' && t.front() != ';';
+        part = Trim(part);
+        std::string_view t = part;
         if (continued) {
-            line.Text.pop_back();
+            joined.append(part);
+            t = joined;
+        }
+        const size_t first = continued ? joinedNumber : number;
+        const bool continues =
+            !t.empty() && t.back() == '\\' && t.front() != '[' && t.front() != ';';
+        if (continues) {
+            if (!continued) joined.assign(part), joinedNumber = number;
+            joined.pop_back();
+            continued = true;
             continue;
         }
-        if (!t.empty() && t.front() != ';') lines.push_back(std::move(line));
+        continued = false;
+        if (!t.empty() && t.front() != ';') line(t, first);
     }
-    if (continued && !line.Text.empty()) lines.push_back(std::move(line));
-    return lines;
+    if (continued && !joined.empty()) line(std::string_view(joined), joinedNumber);
 }
 
 class LineParser {
   public:
-    explicit LineParser(const std::string& line) : s_(line) {}
+    explicit LineParser(std::string_view line) : s_(line) {}
 
     bool AtEnd() const { return pos_ >= s_.size(); }
     bool Take(char c) {
@@ -237,9 +267,8 @@ class LineParser {
         ++pos_;
         return true;
     }
-    bool TakeWord(const char* word) {
-        const std::string w(word);
-        if (s_.compare(pos_, w.size(), w) != 0) return false;
+    bool TakeWord(std::string_view w) {
+        if (s_.substr(pos_, w.size()) != w) return false;
         pos_ += w.size();
         return true;
     }
@@ -296,19 +325,26 @@ class LineParser {
         return -1;
     }
 
-    const std::string& s_;
+    std::string_view s_;
     size_t pos_ = 0;
 };
 
-bool ParseSection(const std::string& line, RegFile& file, RegKey*& current) {
+// The root key named by name, or 0.
+uint32_t RootKeyOf(std::string_view name) {
+    for (uint32_t key = kFirstRootKey; RootNameFromKey(key); ++key)
+        if (name == RootNameFromKey(key)) return key;
+    return 0;
+}
+
+bool ParseSection(std::string_view line, RegFile& file, RegKey*& current) {
     if (line.size() < 2 || line.back() != ']') return false;
-    const std::string full = line.substr(1, line.size() - 2);
+    const std::string_view full = line.substr(1, line.size() - 2);
     const size_t slash = full.find('\\');
-    const uint32_t root = RootKeyFromName(full.substr(0, slash));
-    const std::string path = slash == std::string::npos ? std::string() : full.substr(slash + 1);
+    const uint32_t root = RootKeyOf(full.substr(0, slash));
+    const std::string path(slash == std::string::npos ? std::string_view()
+                                                      : full.substr(slash + 1));
     if (root == 0 || !IsValidKeyPath(path)) return false;
-    current = FindKey(file, root, path);
-    if (!current) current = &AddKey(file, root, path);
+    current = &FindOrAddKey(file, root, path);
     return true;
 }
 
@@ -335,7 +371,7 @@ bool ParseData(LineParser& p, RegValue& value) {
     return p.Take(':') && p.HexBytes(value.Data);
 }
 
-bool ParseValue(const std::string& line, RegKey* current) {
+bool ParseValue(std::string_view line, RegKey* current) {
     if (!current) return false;
     LineParser p(line);
     RegValue value;
@@ -353,19 +389,24 @@ bool ParseValue(const std::string& line, RegKey* current) {
 void ParseStore(const std::string& raw, RegFile& file, ReadReport& report) {
     bool utf16 = false;
     const std::string text = DecodeStoreText(raw, utf16);
+    // Room for every section at once, so the index is never rebuilt as it grows.
+    size_t sections = text.compare(0, 1, "[") == 0 ? 1 : 0;
+    for (size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 2))
+        ++sections;
+    file.Keys.reserve(sections);
+    file.KeyIndex.reserve(sections);
     RegKey* current = nullptr;
-    for (const TextLine& line : LogicalLines(text)) {
-        const std::string& t = line.Text;
-        if (t == kHeader || t == kOldHeader) continue;
-        bool ok = !(utf16 && t.find(kBadUnit) != std::string::npos);
+    ForEachLogicalLine(text, [&](std::string_view t, size_t number) {
+        if (t == kHeader || t == kOldHeader) return;
+        bool ok = !(utf16 && t.find(kBadUnit) != std::string_view::npos);
         if (t.front() == '[') {
             ok = ok && ParseSection(t, file, current);
             if (!ok) current = nullptr;
         } else {
             ok = ok && ParseValue(t, current);
         }
-        if (!ok) report.Skip(line.Number);
-    }
+        if (!ok) report.Skip(number);
+    });
 }
 
 // ---- writing the text ----
@@ -435,32 +476,50 @@ enum class StoreFile { Read, Missing, Unreadable };
 
 struct StoreRead {
     StoreFile State = StoreFile::Missing;
+    std::string Raw;    // empty unless State is Read
+    uint64_t Size = 0;  // of the file when it was read: all a copy of it may hold
+};
+
+// What a store file's bytes hold.
+struct ParsedStore {
+    std::string Raw;
     RegFile File;
     ReadReport Report;
 };
 
+ParsedStore ParseStoreBytes(std::string raw) {
+    ParsedStore parsed;
+    if (raw.size() > kMaxStoreBytes) {
+        parsed.Report.WholeFile = true;
+    } else {
+        ParseStore(raw, parsed.File, parsed.Report);
+    }
+    parsed.Raw = std::move(raw);
+    return parsed;
+}
+
+// Opened as the set's members are: a plain file only, never waiting on a FIFO or a device,
+// and read no further than a store can be.
 StoreRead ReadStoreFile(const std::string& path) {
     StoreRead read;
-    std::FILE* f = OpenFileUtf8(path, "rb");
+    int number = 0;
+    std::string why;
+    FilePtr f(OpenPlainFileForReading(path, number, why));
     if (!f) {
-        read.State = errno == ENOENT ? StoreFile::Missing : StoreFile::Unreadable;
+        read.State = number == ENOENT ? StoreFile::Missing : StoreFile::Unreadable;
         return read;
     }
-    std::string raw;
-    char buf[8192];
+    std::string& raw = read.Raw;
+    char buf[65536];
     size_t got = 0;
-    while (raw.size() <= kMaxStoreBytes && (got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    while (raw.size() <= kMaxStoreBytes && (got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
         raw.append(buf, got);
     }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    read.State = failed ? StoreFile::Unreadable : StoreFile::Read;
-    if (failed) return read;
-    if (raw.size() > kMaxStoreBytes) {
-        read.Report.WholeFile = true;
-    } else {
-        ParseStore(raw, read.File, read.Report);
-    }
+    std::error_code ec;
+    const uintmax_t onDisk = fs::file_size(PathFromUtf8(path), ec);
+    read.Size = std::max<uint64_t>(raw.size(), ec ? 0 : onDisk);
+    read.State = std::ferror(f.get()) ? StoreFile::Unreadable : StoreFile::Read;
+    if (read.State == StoreFile::Unreadable) raw.clear();
     return read;
 }
 
@@ -473,40 +532,42 @@ std::string LeftOutText(const ReadReport& report) {
     return std::to_string(report.SkippedLines) + " lines, the first at " + first;
 }
 
-// Copies from into to, which must not exist yet: an existing file is never replaced.
-bool CopyToNewFile(const std::string& from, const std::string& to, bool& exists) {
+}  // namespace
+
+bool CopyToNewFile(const std::string& from, const std::string& to, uint64_t limit, bool& exists) {
     exists = false;
-    std::FILE* in = OpenFileUtf8(from, "rb");
-    if (!in) return false;
     int number = 0;
-    std::FILE* out = CreateNewFile(to, number);
-    if (!out) {
-        exists = number == EEXIST;
-        std::fclose(in);
-        return false;
-    }
-    char buf[65536];
-    size_t got = 0;
-    bool ok = true;
-    while (ok && (got = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        ok = std::fwrite(buf, 1, got, out) == got;
-    }
-    ok = ok && std::ferror(in) == 0 && FlushFileToDisk(out, to) == 0;
-    std::fclose(in);
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(PathFromUtf8(to), ec);
-    }
-    return ok;
+    std::string why;
+    FilePtr in(OpenPlainFileForReading(from, number, why));
+    if (!in) return false;
+    bool created = false;
+    number = WriteNewFile(
+        to, from,
+        [&](ByteSink& sink) {
+            char buf[65536];
+            for (uint64_t left = limit; left > 0;) {
+                const size_t want = static_cast<size_t>(std::min<uint64_t>(left, sizeof buf));
+                const size_t got = std::fread(buf, 1, want, in.get());
+                if (got == 0) break;
+                if (!sink.Write(buf, got)) return false;
+                left -= got;
+            }
+            return std::ferror(in.get()) == 0;
+        },
+        created);
+    exists = !created && number == EEXIST;
+    if (created && number != 0) RemoveFile(to);
+    return created && number == 0;
 }
 
+namespace {
+
 // Keeps the file as it is under the first free name among path.bad, path.bad.1, path.bad.2, ...
-bool KeepCopy(const std::string& path, std::string& copy) {
+bool KeepCopy(const std::string& path, uint64_t size, std::string& copy) {
     for (int n = 0; n < kMaxAsideNames; ++n) {
         copy = path + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
         bool exists = false;
-        if (CopyToNewFile(path, copy, exists)) return true;
+        if (CopyToNewFile(path, copy, size, exists)) return true;
         if (!exists) return false;
     }
     return false;
@@ -519,13 +580,12 @@ class FileRegistryStore : public RegistryStore {
 
     bool KeyExists(uint32_t root, const std::string& subKey) override {
         if (!RootNameFromKey(root)) return false;
-        return KeyIsThere(ReadStoreFile(path_).File, root, subKey);
+        return KeyIsThere(Parsed(ReadStoreFile(path_)).File, root, subKey);
     }
 
     std::optional<std::string> QueryValue(uint32_t root, const std::string& subKey,
                                           const std::string& name) override {
-        StoreRead read = ReadStoreFile(path_);
-        RegKey* key = FindKey(read.File, root, subKey);
+        RegKey* key = FindKey(Parsed(ReadStoreFile(path_)).File, root, subKey);
         if (!key) return std::nullopt;
         const RegValue* value = FindValue(*key, name);
         if (!value) return std::nullopt;
@@ -541,7 +601,7 @@ class FileRegistryStore : public RegistryStore {
             while (end != std::string::npos) {
                 end = subKey.find('\\', end + 1);
                 const std::string prefix = subKey.substr(0, end);
-                if (!KeyIsThere(file, root, prefix)) AddKey(file, root, prefix);
+                if (!KeyIsThere(file, root, prefix)) FindOrAddKey(file, root, prefix);
             }
             return true;
         });
@@ -554,7 +614,7 @@ class FileRegistryStore : public RegistryStore {
             RegKey* key = FindKey(file, root, subKey);
             if (!key) {
                 if (!KeyIsThere(file, root, subKey)) return false;
-                key = &AddKey(file, root, subKey);
+                key = &FindOrAddKey(file, root, subKey);
             }
             PutValue(*key, RegValue{name, type, data});
             return true;
@@ -562,39 +622,68 @@ class FileRegistryStore : public RegistryStore {
     }
 
   private:
-    // Reads the file afresh, applies change and writes the result back. Nothing is written when
-    // change declines or changes nothing, and a file that exists but cannot be read is never
-    // replaced. A file read only in part is first copied aside, so that what was left out of
-    // it is not lost, and OnCopyKept hears of the copy once the new file is in place.
+    enum class Outcome { Declined, Unchanged, Written, Failed };
+
+    // Reads the file afresh, applies change and writes the result back under a lock beside the
+    // file, reading it again under the lock, so that two programs changing settings at once
+    // each keep the other's change. A change that declines or changes nothing writes nothing
+    // (not even the folder or the lock), and a file that exists but cannot be read is never
+    // replaced.
     template <class F>
     bool Change(F change) {
         if (readOnly_) return false;
-        StoreRead read = ReadStoreFile(path_);
-        if (read.State == StoreFile::Unreadable) return false;
-        const std::string before = StoreText(read.File);
-        if (!change(read.File)) return false;
-        const std::string text = StoreText(read.File);
-        if (text == before) return true;
-        StoreCopyNotice notice;
-        if (read.Report.Any() && !KeepCopy(path_, notice.Copy)) return false;
+        const Outcome look = Apply(change, false);
+        if (look != Outcome::Written) return look == Outcome::Unchanged;
         std::error_code ec;
         const fs::path folder = PathFromUtf8(path_).parent_path();
         if (!folder.empty()) fs::create_directories(folder, ec);
+        DiskLock lock;
+        if (lock.Acquire(path_ + ".lock", kLockWaitMs) != 0) return false;
+        const Outcome done = Apply(change, true);
+        return done == Outcome::Written || done == Outcome::Unchanged;
+    }
+
+    // One read and change; with write, the changed file replaces the old one. A file read only
+    // in part is first copied aside, so that what was left out of it is not lost, and
+    // OnCopyKept hears of the copy once the new file is in place.
+    template <class F>
+    Outcome Apply(F& change, bool write) {
+        StoreRead read = ReadStoreFile(path_);
+        if (read.State == StoreFile::Unreadable) return Outcome::Failed;
+        const uint64_t size = read.Size;
+        const ParsedStore& parsed = Parsed(std::move(read));
+        const ReadReport report = parsed.Report;
+        RegFile file = parsed.File;
+        const std::string before = StoreText(file);
+        if (!change(file)) return Outcome::Declined;
+        const std::string text = StoreText(file);
+        if (text == before) return Outcome::Unchanged;
+        if (!write) return Outcome::Written;
+        StoreCopyNotice notice;
+        if (report.Any() && !KeepCopy(path_, size, notice.Copy)) return Outcome::Failed;
         FileError err;
         if (!WriteFileAtomically(
                 path_, [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); }, err)) {
-            return false;
+            return Outcome::Failed;
         }
-        if (read.Report.Any() && OnCopyKept) {
+        if (report.Any() && OnCopyKept) {
             notice.File = path_;
-            notice.LeftOut = LeftOutText(read.Report);
+            notice.LeftOut = LeftOutText(report);
             OnCopyKept(notice);
         }
-        return true;
+        return Outcome::Written;
+    }
+
+    // The file's contents parsed, parsed again only when its bytes differ from the last read:
+    // every call still reads the file afresh, but a large one is not parsed at every call.
+    ParsedStore& Parsed(StoreRead read) {
+        if (!parsed_ || read.Raw != parsed_->Raw) parsed_ = ParseStoreBytes(std::move(read.Raw));
+        return *parsed_;
     }
 
     std::string path_;
     bool readOnly_;
+    std::optional<ParsedStore> parsed_;
 };
 
 std::string EnvironmentText(const char* name) {
@@ -603,6 +692,12 @@ std::string EnvironmentText(const char* name) {
 }
 
 }  // namespace
+
+std::string RewriteStoreText(const std::string& raw, size_t& skippedLines) {
+    const ParsedStore parsed = ParseStoreBytes(raw);
+    skippedLines = parsed.Report.SkippedLines;
+    return StoreText(parsed.File);
+}
 
 std::unique_ptr<RegistryStore> OpenFileRegistryStore(const std::string& path, bool readOnly) {
     return std::make_unique<FileRegistryStore>(path, readOnly);

@@ -286,6 +286,9 @@ void AnimPreview::ShowFrameControls() {
     frameLabel_->setText(drawn ? QLatin1String("frame ") + QString::number(frame_) +
                                      QLatin1String(" of ") + QString::number(scene_.Frames)
                                : QString());
+    if (drawn && !scene_.Caveat.isEmpty()) {
+        frameLabel_->setText(frameLabel_->text() + QLatin1String(" - ") + scene_.Caveat);
+    }
     play_->setText(QLatin1String(playing_ ? "Pause" : "Play"));
     play_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     for (QWidget* w : {static_cast<QWidget*>(play_), static_cast<QWidget*>(previous_),

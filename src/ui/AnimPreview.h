@@ -33,6 +33,8 @@ struct PreviewScene {
     int Frames = 0;
     // Shown instead of a picture when not empty.
     QString Note;
+    // Shown beside the frame number when not empty: what the picture leaves out.
+    QString Caveat;
     // The picture of a frame at a size, as the renderer makes it.
     std::function<QImage(int frame, const PreviewView& view, QSize size)> Draw;
 };

@@ -37,6 +37,7 @@
 
 #include "anim/edit.h"
 #include "anim/links.h"
+#include "model/memberpath.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
 #include "ui/AppIcon.h"
@@ -978,8 +979,10 @@ void Main_Frm::Export_Click() {
     FM2.FileName.clear();
     const QString name = services_.SaveFileDialog(FM2);
     if (name.isEmpty()) return;
-    FileError err;
-    if (!session_.Export(p, LocalPath(name), err)) {
+    // Never onto a file of the set being edited.
+    const std::string path = LocalPath(name);
+    FileError err{path, 0, OutputOntoMemberProblem(session_.Set(), path)};
+    if (!err.Description.empty() || !session_.Export(p, path, err)) {
         ShowMessage(QLatin1String("The animation cannot be exported.\n") + FileProblem(err) +
                     QLatin1String("\nChoose another file or folder and export it again."));
     }

@@ -46,6 +46,9 @@ PreviewScene AnimationScene(PreviewModels& models, int load, const WadObjectSet&
 
     PreviewScene scene;
     scene.Frames = PlayedFrames(anim->Animation);
+    // Decoding, posing and drawing stay within the preview's limits, so a hostile set costs no
+    // more than a large real one; the user hears that part of the moveable is left out.
+    if (models.Model->Cut) scene.Caveat = QLatin1String("too large: only part is shown");
     scene.Draw = [model = models.Model, textures = models.Textures, anim, image](
                      int frame, const PreviewView& view, QSize size) {
         image->Resize(size.width(), size.height());

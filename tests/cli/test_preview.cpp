@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_harness.h"
+#include "generator/heavy.h"
 #include "json_check.h"
 
 namespace {
@@ -172,4 +173,27 @@ TEST_F(CliTest, RenderWritesAPngOfTheSizeAsked) {
         EXPECT_EQ(png[24], 8) << "8 bits a channel";
         EXPECT_EQ(png[25], 6) << "RGBA";
     }
+}
+
+// A set of 1.4 MB whose 65,535 mesh pointers all name one mesh of 65,535 quads: posed and
+// drawn within the preview's limits, with a note that part of the moveable is left out.
+TEST_F(CliTest, PoseAndRenderOfAModelBeyondThePreviewSaySo) {
+    const std::string set = WriteSet(SharedMeshSet(65535, 65535), "heavy");
+    const CliRun pose = Run({"pose", set, "0", "0", "--json"});
+    ASSERT_EQ(pose.Status, 0) << pose.Err;
+    EXPECT_NE(pose.Err.find("note: the moveable is larger than the preview draws"),
+              std::string::npos)
+        << pose.Err;
+    const CliRun render =
+        Run({"render", set, "0", "0", "--size", "64x48", "--out", (Dir / "h.png").string()});
+    ASSERT_EQ(render.Status, 0) << render.Err;
+    EXPECT_NE(render.Err.find("note: the moveable is larger"), std::string::npos) << render.Err;
+    EXPECT_NE(render.Err.find("note: the polygons cover the picture more than 64 times over"),
+              std::string::npos)
+        << render.Err;
+    // A set within the limits draws without a note.
+    const std::string figure = WriteSet(GenerateObjectSet(FigureShape()), "set");
+    const CliRun plain = Run({"render", figure, "0", "0", "--out", (Dir / "f.png").string()});
+    EXPECT_EQ(plain.Status, 0);
+    EXPECT_EQ(plain.Err, "");
 }

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include "model/diskops.h"
 #include "settings/registry.h"
 #include "settings/settings.h"
 #include "test_registry_support.h"
@@ -402,6 +409,83 @@ TEST(FileRegistryStore, AStoreThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(FileText(f.Path + "/inside"), "kept");
     EXPECT_FALSE(fs::exists(f.Path + ".bad"));
 }
+
+// A copy kept aside holds the file as it was read: a file that grows while it is copied (or
+// never ends) cannot fill the disk through the copy.
+TEST(FileRegistryStore, CopyHoldsNoMoreThanTheFileRead) {
+    StoreFixture f;
+    PutText(f.Path, "garbage\n" + std::string(1 << 20, 'x'));
+    bool exists = true;
+    ASSERT_TRUE(CopyToNewFile(f.Path, f.Path + ".bad", 8, exists));
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(FileText(f.Path + ".bad"), "garbage\n");
+    // An earlier copy is never replaced.
+    EXPECT_FALSE(CopyToNewFile(f.Path, f.Path + ".bad", 100, exists));
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(FileText(f.Path + ".bad"), "garbage\n");
+}
+
+// Two programs changing settings at once: each change is made to the file as the other left
+// it, so no value is lost.
+TEST(FileRegistryStore, ChangesMadeAtOnceAreAllKept) {
+    StoreFixture f;
+    RegCreatePath(f.Reg, kPlimsett);
+    constexpr int kEach = 60;
+    const auto writer = [&](const std::string& prefix) {
+        const auto store = OpenFileRegistryStore(f.Path, false);
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_TRUE(
+                store->SetValue(kHklmKey, kPlimsettSub, prefix + std::to_string(i), REG_SZ, "v"));
+        }
+    };
+    std::thread first(writer, "a");
+    std::thread second(writer, "b");
+    first.join();
+    second.join();
+    const auto store = OpenFileRegistryStore(f.Path, true);
+    int kept = 0;
+    for (const char* prefix : {"a", "b"}) {
+        for (int i = 0; i < kEach; ++i) {
+            kept += store->QueryValue(kHklmKey, kPlimsettSub, prefix + std::to_string(i)) ==
+                    std::optional<std::string>("v");
+        }
+    }
+    EXPECT_EQ(kept, 2 * kEach);
+    EXPECT_FALSE(fs::exists(f.Path + ".lock"));
+}
+
+#ifndef _WIN32
+// The store is opened as a set's members are: only a plain file is read, and anything else in
+// its place (a FIFO that would never answer, a link to a device that never ends) is left as it
+// is, read as holding nothing and never copied or replaced.
+TEST(FileRegistryStore, ReadsOnlyAPlainFile) {
+    struct Case {
+        const char* Name;
+        std::function<bool(const std::string&)> Make;
+    };
+    const std::vector<Case> cases{
+        {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const std::string& p) {
+             std::error_code ec;
+             fs::create_symlink("/dev/zero", p, ec);
+             return !ec;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StoreFixture f;
+        fs::create_directories(fs::path(f.Path).parent_path());
+        ASSERT_TRUE(c.Make(f.Path));
+        const fs::file_type type = fs::symlink_status(f.Path).type();
+        const Settings s = LoadSettings(f.Reg);
+        EXPECT_EQ(s.DestWADFolder, "Err");
+        EXPECT_FALSE(f.File->KeyExists(kHklmKey, "Software"));
+        EXPECT_FALSE(fs::exists(f.Path + ".bad"));
+        EXPECT_EQ(fs::symlink_status(f.Path).type(), type);
+    }
+}
+#endif
 
 TEST(FileRegistryStore, EmptyPathHoldsNothing) {
     const auto store = OpenFileRegistryStore("", false);

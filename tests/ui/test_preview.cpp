@@ -13,6 +13,7 @@
 
 #include "editor_support.h"
 #include "anim/working.h"
+#include "generator/heavy.h"
 #include "preview/pose.h"
 #include "preview/render.h"
 #include "ui/AnimPreview.h"
@@ -244,6 +245,21 @@ class TestPreview : public WindowTest {
         QCOMPARE(p->Note(), QString());
         QVERIFY(e->Get<QWidget>("PreviewPlay")->isEnabled());
         QVERIFY(ModelPixels(p->Image()) > 100);
+    }
+
+    // A set whose 65,535 mesh pointers all name one mesh of 65,535 quads: the picture comes
+    // within the preview's limits, and the frame label says that part is left out.
+    void modelBeyondTheLimits() {
+        auto e =
+            std::make_unique<Editor>(WriteSet(SharedMeshSet(65535, 65535), dir_->path(), "heavy"));
+        e->SelectObject(0);
+        AnimPreview* p = Preview(*e);
+        QCOMPARE(p->Note(), QString());
+        QVERIFY(ModelPixels(p->Image()) > 0);
+        QVERIFY2(FrameLabel(*e).endsWith(QLatin1String(" - too large: only part is shown")),
+                 qPrintable(FrameLabel(*e)));
+        e->SelectObject(1);
+        QVERIFY(!FrameLabel(*e).contains(QLatin1String("too large")));
     }
 
     // Textured and flat give different pictures of the same frame; back to textured gives the

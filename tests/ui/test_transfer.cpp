@@ -141,6 +141,7 @@ class TestTransfer : public WindowTest {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("export into a missing folder") << false << "missing/out.trl" << QByteArray();
+        QTest::newRow("export onto the set's own .wad") << false << "s.WAD" << QByteArray();
         QTest::newRow("import a missing file") << true << "absent.trl" << QByteArray();
         QTest::newRow("import a short file") << true << "short.trl" << QByteArray(47, '\0');
         QByteArray tooFewWords(48, '\0');
