@@ -15,3 +15,4 @@ int RunCheck(const CommandLine& cl);
 int RunPose(const CommandLine& cl);
 int RunRender(const CommandLine& cl);
 int RunRecover(const CommandLine& cl);
+int RunGltf(const CommandLine& cl);

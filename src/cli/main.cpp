@@ -148,6 +148,18 @@ const std::vector<Command>& Commands() {
          false,
          {{"old", false, false}},
          RunRecover},
+        {"gltf",
+         "gltf SET OBJECT --out FILE.glb [--anims LIST] [--skin OBJECT]",
+         "Writes the moveable, its skeleton and its animations as one binary glTF 2.0 file,\n"
+         "as Blender and other 3D programs read it: a skinned mesh with a joint per mesh and an\n"
+         "animation per animation, named as its list line, with what glTF has no place for in\n"
+         "extras (see the README). --anims exports only the positions given (such as 0,3,7-9),\n"
+         "--skin dresses the skeleton with another moveable's meshes (LARA wears LARA_SKIN's\n"
+         "by default, as in the preview).\n",
+         2,
+         false,
+         {{"out", true, false}, {"anims", true, false}, {"skin", true, false}},
+         RunGltf},
     };
     return commands;
 }

@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "preview/render.h"
 #ifndef TESSIVANE_NO_PNG
-#include "png.h"
+#include "png/png.h"
 #endif
 
 namespace {
