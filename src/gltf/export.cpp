@@ -200,7 +200,7 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
                                 {float(q[i].X), float(q[i].Y), float(q[i].Z), float(q[i].W)});
     }
     const size_t words = KeyframeWordsHeld(w);
-    const int wordsView = b.View(w.KeyframeWords.data(), words * sizeof(int16_t));
+    const int wordsView = words == 0 ? -1 : b.View(w.KeyframeWords.data(), words * sizeof(int16_t));
 
     tinygltf::Animation anim;
     anim.name = g.Name;

@@ -37,8 +37,10 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
 
 // Where a link leads: a position in the moveable's list when it stays inside it, else the
 // absolute index in Animations as stored.
+constexpr int32_t kGltfLinkOutside = -1;  // Index holds the absolute index as stored
+constexpr int32_t kGltfLinkSelf = -2;     // the animation itself, wherever it is inserted
 struct GltfLink {
-    int32_t Position = -1;  // -1: not inside the moveable
+    int32_t Position = kGltfLinkOutside;
     int32_t Index = 0;
     bool operator==(const GltfLink& o) const {
         return Position == o.Position && (Position >= 0 || Index == o.Index);
