@@ -1,10 +1,9 @@
 // gltf: a moveable and its animations out to a binary glTF file.
 
-#include "catalogue/codepage.h"
 #include "commands.h"
 #ifndef TESSIVANE_NO_GLTF
+#include "catalogue/codepage.h"
 #include "gltf/gltf.h"
-#endif
 
 namespace {
 
@@ -42,6 +41,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 }  // namespace
+#endif
 
 int RunGltf(const CommandLine& cl) {
     const std::optional<std::string> out = cl.Value("out");

@@ -43,11 +43,21 @@ struct Builder {
         return int(Model.bufferViews.size() - 1);
     }
 
+    // An accessor over values appended to the binary chunk in a view of their own.
     template <class T>
     int Accessor(const std::vector<T>& values, int component, int type, size_t perElement,
                  int target = 0, bool bounds = false) {
+        const int view = View(values.data(), values.size() * sizeof(T), target);
+        return AccessorAt(view, 0, values, component, type, perElement, bounds);
+    }
+
+    // An accessor over values at byteOffset of view.
+    template <class T>
+    int AccessorAt(int view, size_t byteOffset, const std::vector<T>& values, int component,
+                   int type, size_t perElement, bool bounds = false) {
         tinygltf::Accessor a;
-        a.bufferView = View(values.data(), values.size() * sizeof(T), target);
+        a.bufferView = view;
+        a.byteOffset = byteOffset;
         a.componentType = component;
         a.type = type;
         a.count = perElement == 0 ? 0 : values.size() / perElement;
@@ -55,11 +65,13 @@ struct Builder {
             a.minValues.assign(perElement, 1e300);
             a.maxValues.assign(perElement, -1e300);
             for (size_t i = 0; i < values.size(); ++i) {
-                a.minValues[i % perElement] = std::min(a.minValues[i % perElement], double(values[i]));
-                a.maxValues[i % perElement] = std::max(a.maxValues[i % perElement], double(values[i]));
+                double& lo = a.minValues[i % perElement];
+                double& hi = a.maxValues[i % perElement];
+                lo = std::min(lo, double(values[i]));
+                hi = std::max(hi, double(values[i]));
             }
         }
-        Model.accessors.push_back(a);
+        Model.accessors.push_back(std::move(a));
         return int(Model.accessors.size() - 1);
     }
 };
@@ -182,44 +194,60 @@ std::array<int16_t, 3> KeyframeOffset(const WorkAnimation& w, int32_t k) {
     return {slot[6], slot[7], slot[8]};
 }
 
+// One animation: its times, root translations and rotations in one view, a sampler and a
+// channel per track, and the extras.
 void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
     const WorkAnimation& w = g.Anim;
     const int32_t held = KeyframesHeld(w);
-    const int32_t keys = std::max(1, held);
+    const auto keys = size_t(std::max(1, held));
     const double step = std::max(1, int(w.Animation.FrameRate())) / 30.0;
-    std::vector<float> times, offsets;
-    std::vector<std::vector<float>> rotations(meshes);
-    for (int32_t k = 0; k < keys; ++k) {
-        times.push_back(float(k * step));
-        const auto o = KeyframeOffset(w, k);
+    std::vector<float> times(keys), offsets(keys * 3);
+    std::vector<std::vector<float>> rotations(meshes, std::vector<float>(keys * 4));
+    for (size_t k = 0; k < keys; ++k) {
+        times[k] = float(double(k) * step);
+        const auto o = KeyframeOffset(w, int32_t(k));
         const auto p = GltfPoint(o[0], o[1], o[2]);
-        offsets.insert(offsets.end(), p.begin(), p.end());
-        const auto q = KeyframeRotations(w, k, meshes);
-        for (size_t i = 0; i < meshes; ++i)
-            rotations[i].insert(rotations[i].end(),
-                                {float(q[i].X), float(q[i].Y), float(q[i].Z), float(q[i].W)});
+        std::copy(p.begin(), p.end(), offsets.begin() + ptrdiff_t(k * 3));
+        const auto q = KeyframeRotations(w, int32_t(k), meshes);
+        for (size_t i = 0; i < meshes; ++i) {
+            float* r = &rotations[i][k * 4];
+            r[0] = float(q[i].X), r[1] = float(q[i].Y), r[2] = float(q[i].Z), r[3] = float(q[i].W);
+        }
     }
     const size_t words = KeyframeWordsHeld(w);
     const int wordsView = words == 0 ? -1 : b.View(w.KeyframeWords.data(), words * sizeof(int16_t));
 
+    // All the floats lie one after another in a single view.
+    std::vector<float> all = times;
+    all.insert(all.end(), offsets.begin(), offsets.end());
+    for (const auto& r : rotations) all.insert(all.end(), r.begin(), r.end());
+    const int view = b.View(all.data(), all.size() * sizeof(float));
+    size_t at = 0;
+    auto accessor = [&](const std::vector<float>& values, int type, size_t perElement,
+                        bool bounds) {
+        const int a = b.AccessorAt(view, at, values, kFloat, type, perElement, bounds);
+        at += values.size() * sizeof(float);
+        return a;
+    };
+
     tinygltf::Animation anim;
     anim.name = g.Name;
-    const int input = b.Accessor(times, kFloat, TINYGLTF_TYPE_SCALAR, 1, 0, true);
+    const int input = accessor(times, TINYGLTF_TYPE_SCALAR, 1, true);
     auto channel = [&](int node, const char* path, int output) {
         tinygltf::AnimationSampler s;
         s.input = input;
         s.output = output;
         s.interpolation = "LINEAR";
-        anim.samplers.push_back(s);
+        anim.samplers.push_back(std::move(s));
         tinygltf::AnimationChannel c;
         c.sampler = int(anim.samplers.size() - 1);
         c.target_node = node;
         c.target_path = path;
-        anim.channels.push_back(c);
+        anim.channels.push_back(std::move(c));
     };
-    channel(0, "translation", b.Accessor(offsets, kFloat, TINYGLTF_TYPE_VEC3, 3));
+    channel(0, "translation", accessor(offsets, TINYGLTF_TYPE_VEC3, 3, false));
     for (size_t i = 0; i < meshes; ++i)
-        channel(int(i), "rotation", b.Accessor(rotations[i], kFloat, TINYGLTF_TYPE_VEC4, 4));
+        channel(int(i), "rotation", accessor(rotations[i], TINYGLTF_TYPE_VEC4, 4, false));
     anim.extras = AnimationExtras(g, wordsView);
     b.Model.animations.push_back(std::move(anim));
 }
@@ -434,6 +462,13 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
         }
     }
     Builder b;
+    size_t estimate = 1u << 20;  // the meshes and pages, roughly
+    for (int32_t p : positions) {
+        const WorkAnimation& w = *WorkAnimAt(ws, p);
+        estimate += KeyframeWordsHeld(w) * 2 + size_t(std::max(1, KeyframesHeld(w))) *
+                                                   (4 + 12 + 16 * model.Meshes.size()) + 16;
+    }
+    b.Bin.reserve(estimate);
     b.Model.asset.version = "2.0";
     b.Model.asset.generator = "Tessivane";
     AddJoints(b, model);
