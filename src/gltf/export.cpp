@@ -307,12 +307,13 @@ void AddSkinnedMesh(Builder& b, const PreviewModel& model, const PreviewTextures
         m.doubleSided = true;
         m.pbrMetallicRoughness.metallicFactor = 0;
         m.pbrMetallicRoughness.roughnessFactor = 1;
-        if (page >= 0) {
+        // The fastest level: a page costs more to squeeze than all the animations to write.
+        Bytes png;
+        const uint32_t* texels =
+            page >= 0 ? &tx.Texels[size_t(page) * kTexturePageSize * kTexturePageSize] : nullptr;
+        if (page >= 0 && EncodePNG(kTexturePageSize, kTexturePageSize, texels, png, 1)) {
             m.name = "Page " + std::to_string(page);
             m.alphaMode = "MASK";
-            Bytes png;
-            const uint32_t* texels = &tx.Texels[size_t(page) * kTexturePageSize * kTexturePageSize];
-            EncodePNG(kTexturePageSize, kTexturePageSize, texels, png);
             tinygltf::Image image;
             image.name = m.name;
             image.mimeType = "image/png";
@@ -416,7 +417,7 @@ GltfAnimation AnimationOf(const WadObjectSet& set, int32_t m, const WorkingSet& 
     g.Name = AnimListLine(ws, p);
     g.Anim = *w;
     g.Anim.KeyframeWords.resize(KeyframeWordsHeld(*w));
-    const Catalogue none;
+    static const Catalogue none;  // names are not needed: only where links lead
     const std::optional<AnimationDetails> d = DescribeAnimation(ws, set, p, LinkRule::Stay, none);
     if (d) {
         g.Next = LinkOf(d->Next, m);

@@ -9,9 +9,11 @@
 #include "model/fileio.h"
 #include "preview/render.h"
 
-// Encodes width x height pixels (PackRGBA, top row first) as an 8-bit RGBA PNG into out;
-// false when libpng gives up.
-bool EncodePNG(int32_t width, int32_t height, const uint32_t* pixels, Bytes& out);
+// Encodes width x height pixels (PackRGBA, top row first) as an 8-bit RGBA PNG into out, with
+// zlib's compression level (1 fastest, 9 smallest); false when libpng gives up.
+constexpr int kDefaultPNGCompression = 6;
+bool EncodePNG(int32_t width, int32_t height, const uint32_t* pixels, Bytes& out,
+               int compression = kDefaultPNGCompression);
 
 // Writes image as an 8-bit RGBA PNG through a temporary file; false with err filled when the
 // image cannot be encoded or the file cannot be written.

@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "generator/generator.h"
 #include "gltf/gltf.h"
@@ -60,10 +64,19 @@ inline tinygltf::Model Parse(const Bytes& glb) {
     return m;
 }
 
+// A folder of this test process, removed when it ends.
+struct TempFolder {
+    fs::path Dir = fs::temp_directory_path() / ("tessivane-gltf-" + std::to_string(::getpid()));
+    TempFolder() { fs::create_directories(Dir); }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+};
+
 inline fs::path TempFile(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tessivane-gltf-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    static const TempFolder folder;
+    return folder.Dir / name;
 }
 
 inline void WriteFile(const fs::path& path, const Bytes& bytes) {
