@@ -29,7 +29,8 @@ int64_t IntOf(const Value& object, const char* key, int64_t otherwise) {
     if (!object.IsObject() || !object.Has(key)) return otherwise;
     const Value& v = object.Get(key);
     if (v.IsInt()) return v.Get<int>();
-    if (v.IsNumber()) return static_cast<int64_t>(std::llround(v.GetNumberAsDouble()));
+    if (v.IsNumber() && std::isfinite(v.GetNumberAsDouble()))
+        return static_cast<int64_t>(std::llround(std::clamp(v.GetNumberAsDouble(), -1e15, 1e15)));
     return otherwise;
 }
 
@@ -186,6 +187,8 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
         if (!ReadFloats(file, s.input, 1, t.Times) ||
             !ReadFloats(file, s.output, t.Components, t.Values) || t.Times.empty() ||
             t.Values.size() != t.Times.size() * t.Components * (t.Cubic ? 3 : 1) ||
+            !std::all_of(t.Times.begin(), t.Times.end(), [](double v) { return std::isfinite(v); }) ||
+            !std::all_of(t.Values.begin(), t.Values.end(), [](double v) { return std::isfinite(v); }) ||
             !std::is_sorted(t.Times.begin(), t.Times.end())) {
             problem = "animation \"" + anim.name + "\" has a track that cannot be read";
             return false;
@@ -195,11 +198,11 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     }
     const int32_t rate = static_cast<int32_t>(std::clamp<int64_t>(IntOf(x, "frameRate", 1), 1, 255));
     const double step = rate / 30.0;
-    const int64_t keys = std::llround(duration / step) + 1;
-    if (keys > 65535) {
+    if (!(duration / step < 65535)) {
         problem = "animation \"" + anim.name + "\" is too long";
         return false;
     }
+    const int64_t keys = std::llround(duration / step) + 1;
 
     // The words the extras hold, when they fit the file.
     std::vector<int16_t> stored;
@@ -351,7 +354,8 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
             const Value& cv = cs.Get(int(i));
             for (size_t j = 0; cv.IsArray() && j < cv.ArrayLen(); ++j) {
                 const Value& word = cv.Get(int(j));
-                g.CommandWords.push_back(Word(word.IsNumber() ? std::llround(word.GetNumberAsDouble()) : 0));
+                const double d = word.IsNumber() ? word.GetNumberAsDouble() : 0;
+                g.CommandWords.push_back(Word(std::isfinite(d) ? std::llround(std::clamp(d, -1e6, 1e6)) : 0));
             }
         }
     }

@@ -174,3 +174,33 @@ TEST(GltfRoundTrip, FilesThatDoNotFitAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes of a file changed at random: refused or read, never a crash or a read past a buffer.
+TEST(GltfRoundTrip, DamagedFilesNeverCrash) {
+    const ObjectSet set = GenerateObjectSet(FigureShape(8));
+    Selected s;
+    Select(set.WadData, 0, s);
+    const Bytes glb = Export(s);
+    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Bytes damaged = glb;
+        const int flips = 1 + int(next() % 8);
+        for (int f = 0; f < flips; ++f) {
+            // Mostly the JSON chunk, where the counts and offsets are.
+            const size_t at = next() % 4 == 0 ? next() % damaged.size() : 20 + next() % 4000;
+            damaged[at % damaged.size()] = static_cast<uint8_t>(next());
+        }
+        std::vector<GltfAnimation> out;
+        std::string problem;
+        DecodeGltf(damaged, model, out, problem);
+    }
+}
+
+}  // namespace
