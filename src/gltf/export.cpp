@@ -118,7 +118,7 @@ GltfLink LinkOf(const LinkTarget& t, int32_t m) {
     return {t.Object == m ? t.Position : -1, t.Index};
 }
 
-Value AnimationExtras(const GltfAnimation& g, int wordsView) {
+Value AnimationExtras(const GltfAnimation& g, int wordsView, int boxesView) {
     const WadAnimation& a = g.Anim.Animation;
     Value::Object o;
     o["stateID"] = Int(a.StateID());
@@ -158,16 +158,9 @@ Value AnimationExtras(const GltfAnimation& g, int wordsView) {
     }
     o["commands"] = Value(std::move(commands));
     o["numCommands"] = Int(g.NumCommands);
-    const WorkAnimation& w = g.Anim;
-    const size_t size = a.KeyframeSize();
-    Value::Array boxes;
-    for (int32_t k = 0; k < KeyframesHeld(w); ++k) {
-        const int16_t* slot = &w.KeyframeWords[size_t(k) * size];
-        boxes.push_back(IntArray(slot, size >= kBoxWords ? kBoxWords : 0));
-    }
-    o["boxes"] = Value(std::move(boxes));
+    o["boxes"] = Int(boxesView);
     o["keyframeWords"] = Int(wordsView);
-    o["keyframeWordCount"] = Int(int64_t(KeyframeWordsHeld(w)));
+    o["keyframeWordCount"] = Int(int64_t(KeyframeWordsHeld(g.Anim)));
     return Value(std::move(o));
 }
 
@@ -216,6 +209,12 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
     }
     const size_t words = KeyframeWordsHeld(w);
     const int wordsView = words == 0 ? -1 : b.View(w.KeyframeWords.data(), words * sizeof(int16_t));
+    // Each keyframe's stored box, six words (zeros where the slot is too short to hold one).
+    std::vector<int16_t> boxes(size_t(std::max(0, held)) * kBoxWords);
+    const size_t size = w.Animation.KeyframeSize();
+    for (size_t k = 0; k < size_t(std::max(0, held)) && size >= kBoxWords; ++k)
+        std::copy_n(&w.KeyframeWords[k * size], kBoxWords, &boxes[k * kBoxWords]);
+    const int boxesView = boxes.empty() ? -1 : b.View(boxes.data(), boxes.size() * sizeof(int16_t));
 
     // All the floats lie one after another in a single view.
     std::vector<float> all = times;
@@ -248,7 +247,7 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
     channel(0, "translation", accessor(offsets, TINYGLTF_TYPE_VEC3, 3, false));
     for (size_t i = 0; i < meshes; ++i)
         channel(int(i), "rotation", accessor(rotations[i], TINYGLTF_TYPE_VEC4, 4, false));
-    anim.extras = AnimationExtras(g, wordsView);
+    anim.extras = AnimationExtras(g, wordsView, boxesView);
     b.Model.animations.push_back(std::move(anim));
 }
 

@@ -165,7 +165,13 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
         EXPECT_EQ(x.Get("frameRate").Get<int>(), rate);
         EXPECT_EQ(x.Get("stateID").Get<int>(), w.Animation.StateID());
         EXPECT_EQ(x.Get("frameStart").Get<int>(), w.Animation.FrameStart());
-        EXPECT_EQ(x.Get("boxes").ArrayLen(), size_t(KeyframesHeld(w)));
+        // Each keyframe's stored box: words 0 to 5 of its slot.
+        const tinygltf::BufferView& boxes = m.bufferViews[size_t(x.Get("boxes").Get<int>())];
+        ASSERT_EQ(boxes.byteLength, size_t(KeyframesHeld(w)) * 12);
+        const auto* box = reinterpret_cast<const int16_t*>(m.buffers[0].data.data() + boxes.byteOffset);
+        for (size_t k = 0; k < size_t(KeyframesHeld(w)); ++k)
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_EQ(box[k * 6 + i], w.KeyframeWords[k * w.Animation.KeyframeSize() + i]);
     }
     EXPECT_EQ(m.extras.Get("set").Get<std::string>(), "figures.was");
     EXPECT_EQ(m.extras.Get("moveable").Get<int>(), 0);
