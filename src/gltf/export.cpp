@@ -388,7 +388,7 @@ PreviewModel GltfModel(const WadObjectSet& set, int32_t m, int32_t skin) {
     PreviewModel dress = DecodeModel(set, skin);
     for (size_t i = 0; i < model.Meshes.size(); ++i)
         model.Meshes[i] = i < dress.Meshes.size() ? dress.Meshes[i] : Mesh{};
-    model.MeshSource = skin;
+    model.MeshSource = dress.MeshSource;  // LARA's own placeholders are never drawn
     return model;
 }
 

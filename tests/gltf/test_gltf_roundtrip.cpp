@@ -66,22 +66,36 @@ TEST(GltfRoundTrip, UneditedExportsComeBackExactly) {
     }
 }
 
-// Where the sample sets lie beside the repository: every animation of LARA in coastal.
-TEST(GltfRoundTrip, EveryAnimationOfARealLara) {
+// Where the sample sets lie beside the repository: every animation of LARA in coastal, and
+// every moveable with meshes of the other sets.
+TEST(GltfRoundTrip, EveryAnimationOfTheRealSets) {
     const fs::path candidates[] = {fs::path(TESSIVANE_SOURCE_DIR) / ".." / "shared" / "samples",
                                    "/work/shared/samples"};
-    fs::path was;
-    for (const fs::path& dir : candidates)
-        if (fs::exists(dir / "coastal.WAS")) was = dir / "coastal.WAS";
-    if (was.empty()) GTEST_SKIP() << "sample set coastal not present";
-    ObjectSet set;
-    SampleToInfoTable table{};
-    SetError err;
-    ASSERT_TRUE(LoadObjectSet(was.string(), set, table, err)) << err.Error.Description;
-    Selected s;
-    Select(set.WadData, 0, s);
-    ASSERT_GT(s.Work.NumWorkAnims, 400);
-    ExpectRoundTrip(s, "coastal LARA");
+    fs::path dir;
+    for (const fs::path& d : candidates)
+        if (fs::exists(d / "coastal.WAS")) dir = d;
+    if (dir.empty()) GTEST_SKIP() << "sample sets not present";
+    int checked = 0;
+    for (const char* name : {"coastal.WAS", "TR4 color.was", "AnotherClassic.was"}) {
+        if (!fs::exists(dir / name)) continue;
+        ObjectSet set;
+        SampleToInfoTable table{};
+        SetError err;
+        ASSERT_TRUE(LoadObjectSet((dir / name).string(), set, table, err)) << err.Error.Description;
+        const bool coastal = std::string(name) == "coastal.WAS";
+        for (int32_t m = 0; m < (coastal ? 1 : set.WadData.NumMoveables); ++m) {
+            Selected s;
+            Select(set.WadData, m, s);
+            if (GltfModel(s.Set, m, -1).Meshes.empty() || s.Work.NumWorkAnims == 0) continue;
+            if (coastal) {
+                EXPECT_GT(s.Work.NumWorkAnims, 400);
+            }
+            ExpectRoundTrip(s, std::string(name) + " moveable " + std::to_string(m));
+            if (::testing::Test::HasFailure()) return;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // An edited keyframe: the new pose within half a unit, a new box of the posed meshes.
