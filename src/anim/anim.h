@@ -141,6 +141,8 @@ void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation&
 
 // Words an animation command occupies, opcode included; 0 for an opcode of unknown length.
 int CommandWords(int16_t opcode);
+// The same, under the name the table core uses.
+int AnimCommandSize(int16_t opcode);
 
 // Progress text for position i of n: " 49%".
 std::string ProgressText(int32_t i, int32_t n);
