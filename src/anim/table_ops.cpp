@@ -289,7 +289,10 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
 
     TableChange c = IdentityChange(set, m);
     std::vector<AnimParcel> inserted;
-    for (int32_t k : chosen) inserted.push_back(Homeless(ParcelOf(source, sourceRun.First + k, false)));
+    for (int32_t k : chosen) {
+        AnimParcel p = ParcelOf(source, sourceRun.First + k, false);
+        inserted.push_back(request.KeepHomes ? std::move(p) : Homeless(std::move(p)));
+    }
     if (!request.Replace) c.Run = KeptRun(set, first, count);
     c.Run.insert(c.Run.begin() + at, inserted.begin(), inserted.end());
 

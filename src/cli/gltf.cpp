@@ -1,9 +1,12 @@
-// gltf: a moveable and its animations out to a binary glTF file.
+// gltf and import-gltf: a moveable and its animations out to a binary glTF file, and a file's
+// animations back into a moveable.
 
 #include "commands.h"
 #ifndef TESSIVANE_NO_GLTF
 #include "catalogue/codepage.h"
+#include "anim/table.h"
 #include "gltf/gltf.h"
+#include "gltf/transfer.h"
 
 namespace {
 
@@ -70,6 +73,49 @@ int RunGltf(const CommandLine& cl) {
     if (!WriteFileAtomically(
             *out, [&](ByteSink& sink) { return WriteBytes(sink, glb); }, err))
         throw FailureFrom(err, *out);
+    return kExitOk;
+#endif
+}
+
+int RunImportGltf(const CommandLine& cl) {
+    const std::optional<std::string> out = cl.Value("out");
+    if (!out || out->empty()) throw UsageError("--out OUT is required");
+    const std::optional<std::string> map = cl.Value("map");
+    if (map && map->empty()) throw UsageError("--map needs a file name");
+    if (cl.Has("at") && cl.Has("replace")) throw UsageError("--at and --replace exclude each other");
+    auto position = [&](const char* option) -> std::optional<int32_t> {
+        const std::optional<std::string> text = cl.Value(option);
+        if (!text) return std::nullopt;
+        const std::optional<int64_t> v = ParseWholeNumber(*text, 0, 32767);
+        if (!v)
+            throw UsageError(std::string("--") + option + " takes a position from 0, not \"" +
+                             *text + "\"");
+        return static_cast<int32_t>(*v);
+    };
+#ifdef TESSIVANE_NO_GLTF
+    throw FileFailure(cl.Positionals[2], "this build cannot read glTF files");
+#else
+    GltfImportRequest request;
+    if (const std::optional<std::string> list = cl.Value("anims"))
+        request.Animations = ParsePositionList("--anims", *list);
+    request.At = position("at");
+    request.Replace = cl.Has("replace");
+    request.Redirect = position("redirect");
+    Catalogue names;
+    LoadedSet loaded;
+    LoadInputs(cl, !IsWholeNumber(cl.Positionals[1]), names, loaded);
+    const int32_t object = ObjectArgument(cl.Positionals[1], loaded.Set.WadData, &names);
+    const GltfResult r =
+        ImportGltfFile(loaded.Set.WadData, object, cl.Positionals[2], request);
+    if (!r.Ok) throw FileFailure(cl.Positionals[2], r.Problem);
+    SaveSet(*out, loaded.Set);
+    if (map) {
+        const std::string json = RenumberingJson(r.Table.Renumbering);
+        FileError err;
+        if (!WriteFileAtomically(
+                *map, [&](ByteSink& sink) { return sink.Write(json.data(), json.size()); }, err))
+            throw FailureFrom(err, *map);
+    }
     return kExitOk;
 #endif
 }

@@ -211,6 +211,26 @@ const std::vector<Command>& Commands() {
          false,
          {{"out", true, false}, {"anims", true, false}, {"skin", true, false}},
          RunGltf},
+        {"import-gltf",
+         "import-gltf SET OBJECT FILE.glb [--anims LIST] [--at P | --replace] [--redirect P] "
+         "--out OUT [--map M.json]",
+         "Reads the animations of a glTF file exported by the gltf command (and edited, say, in\n"
+         "Blender) into OBJECT's list: those of --anims (their order in the file, from 0;\n"
+         "default all), at position P (default the end), or with --replace in place of all of\n"
+         "OBJECT's. The file's skeleton must have a joint per mesh of OBJECT. Keyframes are\n"
+         "sampled at each animation's FrameRate; a pose the file leaves as exported keeps its\n"
+         "stored words. The file's animations stand for the list they were exported from, and\n"
+         "their links follow the rules of insert:\n"
+         TESSIVANE_TABLE_RULES,
+         3,
+         false,
+         {{"anims", true, false},
+          {"at", true, false},
+          {"replace", false, false},
+          {"redirect", true, false},
+          {"out", true, false},
+          {"map", true, false}},
+         RunImportGltf},
     };
     return commands;
 }

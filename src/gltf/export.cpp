@@ -111,11 +111,25 @@ Value LinkValue(const GltfLink& l) {
     Value::Object o;
     o["position"] = Int(l.Position);
     o["index"] = Int(l.Index);
+    if (l.ObjectID >= 0) {
+        o["objectID"] = Int(l.ObjectID);
+        o["objectPosition"] = Int(l.ObjectPosition);
+    }
+    if (l.HasTarget) o["targetFrameStart"] = Int(l.TargetStart);
     return Value(std::move(o));
 }
 
-GltfLink LinkOf(const LinkTarget& t, int32_t m) {
-    return {t.Object == m ? t.Position : -1, t.Index};
+GltfLink LinkOf(const WadObjectSet& set, const LinkTarget& t, int32_t m) {
+    GltfLink l;
+    l.Position = t.Object == m ? t.Position : kGltfLinkOutside;
+    l.Index = t.Index;
+    if (t.Object >= 0 && t.Object != m && size_t(t.Object) < set.Moveables.size()) {
+        l.ObjectID = set.Moveables[size_t(t.Object)].ObjectID();
+        l.ObjectPosition = t.Position;
+    }
+    l.HasTarget = t.Object >= 0 && t.Index >= 0 && size_t(t.Index) < set.Animations.size();
+    if (l.HasTarget) l.TargetStart = set.Animations[size_t(t.Index)].FrameStart();
+    return l;
 }
 
 Value AnimationExtras(const GltfAnimation& g, int wordsView, int boxesView) {
@@ -145,6 +159,7 @@ Value AnimationExtras(const GltfAnimation& g, int wordsView, int boxesView) {
         }
         Value::Object sv;
         sv["stateID"] = Int(s.StateID);
+        sv["dispatchOffset"] = Int(s.DispatchOffset);
         sv["dispatches"] = Value(std::move(dispatches));
         changes.push_back(Value(std::move(sv)));
     }
@@ -158,6 +173,9 @@ Value AnimationExtras(const GltfAnimation& g, int wordsView, int boxesView) {
     }
     o["commands"] = Value(std::move(commands));
     o["numCommands"] = Int(g.NumCommands);
+    o["position"] = Int(g.Position);
+    o["commandOffset"] = Int(g.CommandOffset);
+    o["stateChangeOffset"] = Int(g.StateChangeOffset);
     o["boxes"] = Int(boxesView);
     o["keyframeWords"] = Int(wordsView);
     o["keyframeWordCount"] = Int(int64_t(KeyframeWordsHeld(g.Anim)));
@@ -414,18 +432,23 @@ GltfAnimation AnimationOf(const WadObjectSet& set, int32_t m, const WorkingSet& 
     const WorkAnimation* w = WorkAnimAt(ws, p);
     if (w == nullptr) return g;
     g.Name = AnimListLine(ws, p);
+    g.Position = p;
+    g.CommandOffset = w->Animation.AnimCommandOffset();
+    g.StateChangeOffset = w->Animation.StateChangeOffset();
     g.Anim = *w;
     g.Anim.KeyframeWords.resize(KeyframeWordsHeld(*w));
     static const Catalogue none;  // names are not needed: only where links lead
     const std::optional<AnimationDetails> d = DescribeAnimation(ws, set, p, LinkRule::Stay, none);
     if (d) {
-        g.Next = LinkOf(d->Next, m);
+        g.Next = LinkOf(set, d->Next, m);
         for (const StateChangeDetails& s : d->StateChanges) {
             GltfStateChange sc;
             sc.StateID = s.StateID;
+            if (s.Record >= 0 && size_t(s.Record) < set.StateChanges.size())
+                sc.DispatchOffset = set.StateChanges[size_t(s.Record)].DispatchOffset();
             for (const DispatchDetails& dd : s.Dispatches)
                 sc.Dispatches.push_back(
-                    {dd.Low, dd.High, LinkOf(dd.Next, m), static_cast<int16_t>(dd.NextFrame)});
+                    {dd.Low, dd.High, LinkOf(set, dd.Next, m), static_cast<int16_t>(dd.NextFrame)});
             g.StateChanges.push_back(std::move(sc));
         }
     }

@@ -36,14 +36,23 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
                 const GltfExportOptions& options, Bytes& out, std::string& problem);
 
 // Where a link leads: a position in the moveable's list when it stays inside it, else the
-// absolute index in Animations as stored.
+// absolute index in Animations as stored; for a link into another moveable, that moveable's
+// ObjectID and the position in its list too. TargetStart is the FrameStart of the animation
+// the link leads to (HasTarget: it leads to one), so that an import can keep the entry frame's
+// offset inside a target that stands elsewhere.
 constexpr int32_t kGltfLinkOutside = -1;  // Index holds the absolute index as stored
 constexpr int32_t kGltfLinkSelf = -2;     // the animation itself, wherever it is inserted
 struct GltfLink {
     int32_t Position = kGltfLinkOutside;
     int32_t Index = 0;
+    int32_t ObjectID = -1;        // outside: the ObjectID of the moveable it leads into, or -1
+    int32_t ObjectPosition = -1;  // outside: the position in that moveable's list
+    bool HasTarget = false;
+    int32_t TargetStart = 0;
     bool operator==(const GltfLink& o) const {
-        return Position == o.Position && (Position >= 0 || Index == o.Index);
+        return Position == o.Position && (Position >= 0 || Index == o.Index) &&
+               ObjectID == o.ObjectID && ObjectPosition == o.ObjectPosition &&
+               HasTarget == o.HasTarget && (!HasTarget || TargetStart == o.TargetStart);
     }
 };
 
@@ -59,6 +68,7 @@ struct GltfDispatch {
 struct GltfStateChange {
     int16_t StateID = 0;
     std::vector<GltfDispatch> Dispatches;
+    int32_t DispatchOffset = -1;  // the record's, where the set held it (-1: unknown)
     bool operator==(const GltfStateChange& o) const {
         return StateID == o.StateID && Dispatches == o.Dispatches;
     }
@@ -75,6 +85,11 @@ struct GltfAnimation {
     std::vector<GltfStateChange> StateChanges;
     std::vector<int16_t> CommandWords;
     int32_t NumCommands = 0;
+    int32_t Position = -1;  // its position in the exported moveable's list (-1: unknown)
+    // Where the set held its command words and state change records (-1: unknown): an import
+    // into that set puts records that are still there back where they were.
+    int32_t CommandOffset = -1;
+    int32_t StateChangeOffset = -1;
 };
 
 // The animation at list position p as the export writes it.

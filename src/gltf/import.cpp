@@ -13,6 +13,8 @@ namespace {
 using tinygltf::Value;
 
 constexpr size_t kBoxWords = 6;
+// Positions in a list: animation indexes are 16-bit.
+constexpr int64_t kMostPosition = 32767;
 constexpr size_t kRotationStart = 9;
 // A rotation that turns less than a quarter of the finest stored step from the one the extras'
 // words hold is that rotation: the pose there is unchanged.
@@ -39,8 +41,25 @@ int16_t Word(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32
 GltfLink LinkOf(const Value& object, const char* key, GltfLink otherwise) {
     if (!object.IsObject() || !object.Has(key) || !object.Get(key).IsObject()) return otherwise;
     const Value& v = object.Get(key);
-    return {static_cast<int32_t>(IntOf(v, "position", kGltfLinkOutside)),
-            static_cast<int32_t>(IntOf(v, "index", 0))};
+    GltfLink l;
+    l.Position = static_cast<int32_t>(std::clamp<int64_t>(IntOf(v, "position", kGltfLinkOutside),
+                                                          kGltfLinkSelf, kMostPosition));
+    l.Index = static_cast<int32_t>(std::clamp<int64_t>(IntOf(v, "index", 0), -32768, 32767));
+    const int64_t id = IntOf(v, "objectID", -1);
+    const int64_t at = IntOf(v, "objectPosition", -1);
+    if (l.Position == kGltfLinkOutside && id >= 0 && id <= INT32_MAX && at >= 0 && at <= kMostPosition) {
+        l.ObjectID = static_cast<int32_t>(id);
+        l.ObjectPosition = static_cast<int32_t>(at);
+    }
+    l.HasTarget = v.Has("targetFrameStart");
+    if (l.HasTarget) l.TargetStart = Word(IntOf(v, "targetFrameStart", 0));
+    return l;
+}
+
+// An offset into one of the set's sections, or -1.
+int32_t OffsetOf(const Value& object, const char* key) {
+    const int64_t v = IntOf(object, key, -1);
+    return v >= 0 && v <= 65535 ? static_cast<int32_t>(v) : -1;
 }
 
 // The bytes of a buffer view, or nothing when it does not lie inside its buffer.
@@ -335,6 +354,7 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
             const Value& sv = changes.Get(int(i));
             GltfStateChange sc;
             sc.StateID = Word(IntOf(sv, "stateID", 0));
+            sc.DispatchOffset = OffsetOf(sv, "dispatchOffset");
             if (sv.IsObject() && sv.Has("dispatches") && sv.Get("dispatches").IsArray()) {
                 const Value& ds = sv.Get("dispatches");
                 for (size_t j = 0; j < ds.ArrayLen(); ++j) {
@@ -359,7 +379,11 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
             }
         }
     }
-    g.NumCommands = int32_t(IntOf(x, "numCommands", commands));
+    g.NumCommands = int32_t(std::clamp<int64_t>(IntOf(x, "numCommands", commands), -32768, 32767));
+    const int64_t position = IntOf(x, "position", -1);
+    g.Position = position >= 0 && position <= kMostPosition ? int32_t(position) : -1;
+    g.CommandOffset = OffsetOf(x, "commandOffset");
+    g.StateChangeOffset = OffsetOf(x, "stateChangeOffset");
     a.SetNumStateChanges(static_cast<uint16_t>(g.StateChanges.size()));
     a.SetNumAnimCommands(static_cast<int16_t>(g.NumCommands));
     return true;
@@ -386,7 +410,8 @@ bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAni
     const tinygltf::Skin& skin = file.skins[0];
     if (skin.joints.size() != model.Meshes.size()) {
         problem = "the file's skeleton has " + std::to_string(skin.joints.size()) +
-                  " joints, the moveable " + std::to_string(model.Meshes.size()) + " meshes";
+                  " joints and the moveable " + std::to_string(model.Meshes.size()) +
+                  " meshes: keyframes hold one rotation per mesh, so both must have the same number";
         return false;
     }
     Source src;
