@@ -49,6 +49,7 @@ struct Lists {
         int32_t ObjectID = 0;
         std::vector<int32_t> Animation;
         std::vector<int16_t> FrameStart;
+        std::vector<int32_t> TakenFrom;
         int32_t First = 0;  // index of position 0 in the source set
     };
     std::vector<List> All;
@@ -58,9 +59,13 @@ struct Lists {
         if (l.Animation.size() <= size_t(position)) {
             l.Animation.resize(size_t(position) + 1, -1);
             l.FrameStart.resize(size_t(position) + 1, 0);
+            l.TakenFrom.resize(size_t(position) + 1, -1);
         }
-        if (l.Animation[size_t(position)] < 0 && link.HasTarget)
+        if (l.Animation[size_t(position)] < 0 && link.HasTarget &&
+            l.TakenFrom[size_t(position)] < 0) {
             l.FrameStart[size_t(position)] = static_cast<int16_t>(link.TargetStart);
+            l.TakenFrom[size_t(position)] = link.Index;
+        }
     }
 
     void Note(const GltfLink& link) {
@@ -70,7 +75,7 @@ struct Lists {
             auto found = OfObject.find(link.ObjectID);
             if (found == OfObject.end()) {
                 found = OfObject.emplace(link.ObjectID, All.size()).first;
-                All.push_back({link.ObjectID, {}, {}, 0});
+                All.push_back({link.ObjectID, {}, {}, {}, 0});
             }
             Reach(All[found->second], link.ObjectPosition, link);
         }
@@ -88,9 +93,10 @@ struct Lists {
 }  // namespace
 
 bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int32_t objectID,
-                   WadObjectSet& out, std::vector<int32_t>& position, std::string& problem) {
+                   GltfSource& out, std::string& problem) {
+    std::vector<int32_t> position;
     Lists lists;
-    lists.All.push_back({objectID, {}, {}, 0});
+    lists.All.push_back({objectID, {}, {}, {}, 0});
     // Each animation at the position it had; one whose position is unknown or taken goes after
     // the others.
     position.assign(anims.size(), -1);
@@ -114,6 +120,7 @@ bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int
         position[i] = int32_t(own.Animation.size());
         own.Animation.push_back(int32_t(i));
         own.FrameStart.push_back(anims[i].Anim.Animation.FrameStart());
+        own.TakenFrom.push_back(-1);
     }
     size_t total = 0;
     for (Lists::List& l : lists.All) {
@@ -127,6 +134,7 @@ bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int
     }
 
     WadObjectSet s;
+    std::vector<int32_t> takenFrom;
     Section<int16_t> commands(s.AnimCommands);
     Section<WadStateChange> stateChanges(s.StateChanges);
     Section<WadDispatch> dispatches(s.Dispatches);
@@ -139,6 +147,7 @@ bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int
         for (size_t p = 0; p < l.Animation.size(); ++p) {
             WadAnimation rec;
             const int32_t i = l.Animation[p];
+            takenFrom.push_back(i < 0 ? l.TakenFrom[p] : -1);
             if (i < 0) {  // a stand-in: only where its frames start matters
                 rec.SetFrameStart(l.FrameStart[p]);
                 rec.SetFrameEnd(l.FrameStart[p]);
@@ -188,7 +197,9 @@ bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int
     s.NumAnimCommandWords = int32_t(s.AnimCommands.size());
     s.NumStateChanges = int32_t(s.StateChanges.size());
     s.NumDispatches = int32_t(s.Dispatches.size());
-    out = std::move(s);
+    out.Set = std::move(s);
+    out.Position = std::move(position);
+    out.TakenFrom = std::move(takenFrom);
     return true;
 }
 
@@ -210,10 +221,10 @@ GltfResult ImportGltf(WadObjectSet& set, int32_t m, const Bytes& glb, const std:
     if (!DecodeGltf(glb, model, anims, problem)) return refuse(problem);
     if (anims.empty()) return refuse("the file holds no animations");
     InsertRequest insert;
-    std::vector<int32_t> position;
-    WadObjectSet source;
-    if (!GltfSourceSet(anims, meshes, set.Moveables[size_t(m)].ObjectID(), source, position, problem))
+    GltfSource source;
+    if (!GltfSourceSet(anims, meshes, set.Moveables[size_t(m)].ObjectID(), source, problem))
         return refuse(problem);
+    const std::vector<int32_t>& position = source.Position;
     for (int32_t i : request.Animations) {
         if (i < 0 || size_t(i) >= anims.size())
             return refuse("the file has no animation " + std::to_string(i) + " (it holds " +
@@ -222,7 +233,8 @@ GltfResult ImportGltf(WadObjectSet& set, int32_t m, const Bytes& glb, const std:
     }
     if (request.Animations.empty())
         for (int32_t p : position) insert.Positions.push_back(p);
-    insert.Source = &source;
+    insert.Source = &source.Set;
+    insert.TakenFrom = source.TakenFrom;
     insert.SourceMoveable = 0;
     insert.At = request.At;
     insert.Replace = request.Replace;

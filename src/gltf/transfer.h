@@ -45,7 +45,12 @@ GltfResult ImportGltfFile(WadObjectSet& set, int32_t m, const std::string& path,
 // exported moveable's list (animation i of the file at the position it had there, stand-ins
 // with the right FrameStart where a link names a position the file lacks), then a moveable per
 // ObjectID that links lead into. Records sit at the offsets the extras name where they can, so
-// an import into the set they came from finds them again. position[i] is animation i's
-// position in moveable 0. False with problem when the links name more than a set can hold.
+// an import into the set they came from finds them again.
+struct GltfSource {
+    WadObjectSet Set;
+    std::vector<int32_t> Position;   // per file animation, its position in moveable 0
+    std::vector<int32_t> TakenFrom;  // per animation of Set, the index a stand-in stood at, or -1
+};
+// False with problem when the links name more animations than a set can hold.
 bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int32_t objectID,
-                   WadObjectSet& out, std::vector<int32_t>& position, std::string& problem);
+                   GltfSource& out, std::string& problem);

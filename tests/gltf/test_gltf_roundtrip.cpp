@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gltf/rotation.h"
+#include "gltf/transfer.h"
 #include "preview/pose.h"
 #include "test_gltf_support.h"
 
@@ -67,7 +68,7 @@ TEST(GltfRoundTrip, UneditedExportsComeBackExactly) {
 }
 
 // Where the sample sets lie beside the repository: every animation of LARA in coastal, and
-// every moveable with meshes of the other sets.
+// every moveable with meshes of the other sets, read back and imported in place of the list.
 TEST(GltfRoundTrip, EveryAnimationOfTheRealSets) {
     const fs::path candidates[] = {fs::path(TESSIVANE_SOURCE_DIR) / ".." / "shared" / "samples",
                                    "/work/shared/samples"};
@@ -91,6 +92,13 @@ TEST(GltfRoundTrip, EveryAnimationOfTheRealSets) {
                 EXPECT_GT(s.Work.NumWorkAnims, 400);
             }
             ExpectRoundTrip(s, std::string(name) + " moveable " + std::to_string(m));
+            // Imported in place of the list, the file gives back the set byte for byte.
+            WadObjectSet back = s.Set;
+            GltfImportRequest replace;
+            replace.Replace = true;
+            const GltfResult r = ImportGltf(back, m, Export(s), "file.glb", replace);
+            EXPECT_TRUE(r.Ok) << name << " moveable " << m << ": " << r.Message;
+            EXPECT_TRUE(back == s.Set) << name << " moveable " << m;
             if (::testing::Test::HasFailure()) return;
             ++checked;
         }
