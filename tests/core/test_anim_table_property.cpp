@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <random>
@@ -64,76 +65,95 @@ TableResult SomeDelete(WadObjectSet& set, int32_t m, int32_t count, std::mt19937
     return {};
 }
 
+// Random operations on set, each checked, then their inverses in reverse order, which must give
+// back the bytes. Returns how many operations were applied.
+int RoundTrip(WadObjectSet& set, uint32_t seed, int steps) {
+    const WadObjectSet original = set;
+    int applied = 0;
+    std::mt19937 random(seed);
+    std::vector<Done> done;
+    for (int step = 0; step < steps; ++step) {
+        const auto m = static_cast<int32_t>(random() % set.Moveables.size());
+        const int32_t count = std::max(CountAnimations(set, m), 0);
+        const WadObjectSet before = set;
+        const int32_t first = RunStart(set, m);
+        TableResult r;
+        std::map<int64_t, int64_t> copies;
+        bool stay = false;
+        const unsigned op = random() % 4;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", op " +
+                     std::to_string(op) + ", moveable " + std::to_string(m));
+        if (count == 0) continue;
+        if (op == 0) {
+            r = SomeDelete(set, m, count, random);
+            if (!r.Ok) continue;
+        } else if (op == 1) {
+            const auto p = static_cast<int32_t>(random() % count);
+            const auto at = static_cast<int32_t>(random() % (count + 1));
+            r = DuplicateAnimation(set, m, p, at);
+            copies[first + p] = first + at;
+        } else if (op == 2) {
+            // Some of the moveable's own animations: their links to animations not inserted
+            // lead to the same animations again, so every link is known.
+            std::vector<int32_t> chosen(static_cast<size_t>(count));
+            std::iota(chosen.begin(), chosen.end(), 0);
+            std::shuffle(chosen.begin(), chosen.end(), random);
+            chosen.resize(std::min<size_t>(chosen.size(), 1 + random() % 3));
+            InsertRequest request;
+            request.Source = &set;
+            request.SourceMoveable = m;
+            request.Positions = chosen;
+            request.At = static_cast<int32_t>(random() % (count + 1));
+            r = InsertAnimations(set, m, request);
+            for (size_t i = 0; i < chosen.size(); ++i)
+                copies[first + chosen[i]] = first + *request.At + static_cast<int32_t>(i);
+        } else {
+            stay = random() % 2 == 0;
+            r = MoveAnimation(set, m, static_cast<int32_t>(random() % count),
+                              static_cast<int32_t>(random() % count),
+                              stay ? LinkRule::Stay : LinkRule::Follow);
+        }
+        EXPECT_TRUE(r.Ok) << (r.Problems.empty() ? "" : r.Problems[0]);
+        if (!r.Ok) return applied;
+        ++applied;
+        ExpectWellKept(before, set);
+        const LinkMap links = stay ? LinkMap([](int64_t t) { return t; }) : Through(r.Renumbering);
+        ExpectAnimations(before, set, r.Renumbering, links, copies);
+        done.push_back({before, m, r.Renumbering, stay});
+    }
+    for (auto d = done.rbegin(); d != done.rend(); ++d) {
+        const TableResult r =
+            RebuildRun(set, UndoChange(d->Before, set, d->Moveable, d->Renumbering, d->LinksStay));
+        EXPECT_TRUE(r.Ok) << (r.Problems.empty() ? "" : r.Problems[0]);
+        EXPECT_EQ(modeltest::WadImage(set), modeltest::WadImage(d->Before))
+            << "seed " << seed << ", undoing step " << (done.rend() - d - 1);
+        if (!r.Ok || !(set == d->Before)) return applied;
+    }
+    EXPECT_EQ(modeltest::WadImage(set), modeltest::WadImage(original));
+    return applied;
+}
+
 TEST(TableProperty, OperationsKeepEveryAnimationAndTheirInversesGiveBackTheBytes) {
     int applied = 0;
     for (uint32_t seed = 1; seed <= 16; ++seed) {
-        const WadObjectSet original = PropertySet(seed);
-        WadObjectSet set = original;
-        std::mt19937 random(seed);
-        std::vector<Done> done;
-        for (int step = 0; step < 10; ++step) {
-            const auto m = static_cast<int32_t>(random() % set.Moveables.size());
-            const int32_t count = std::max(CountAnimations(set, m), 0);
-            const WadObjectSet before = set;
-            const int32_t first = RunStart(set, m);
-            TableResult r;
-            std::map<int64_t, int64_t> copies;
-            bool stay = false;
-            const unsigned op = random() % 4;
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step) +
-                         ", op " + std::to_string(op) + ", moveable " + std::to_string(m));
-            if (op == 0) {
-                if (count == 0) continue;
-                r = SomeDelete(set, m, count, random);
-                if (!r.Ok) continue;
-            } else if (op == 1) {
-                if (count == 0) continue;
-                const auto p = static_cast<int32_t>(random() % count);
-                const auto at = static_cast<int32_t>(random() % (count + 1));
-                r = DuplicateAnimation(set, m, p, at);
-                copies[first + p] = first + at;
-            } else if (op == 2) {
-                // Some of the moveable's own animations: their links to animations not
-                // inserted lead to the same animations again, so every link is known.
-                const AnimRun source = MoveableAnimRun(set, m);
-                if (source.Count == 0) continue;
-                std::vector<int32_t> chosen(static_cast<size_t>(source.Count));
-                std::iota(chosen.begin(), chosen.end(), 0);
-                std::shuffle(chosen.begin(), chosen.end(), random);
-                chosen.resize(std::min<size_t>(chosen.size(), 1 + random() % 3));
-                InsertRequest request;
-                request.Source = &set;
-                request.SourceMoveable = m;
-                request.Positions = chosen;
-                request.At = static_cast<int32_t>(random() % (count + 1));
-                r = InsertAnimations(set, m, request);
-                for (size_t i = 0; i < chosen.size(); ++i)
-                    copies[source.First + chosen[i]] = first + *request.At + static_cast<int32_t>(i);
-            } else {
-                if (count == 0) continue;
-                stay = random() % 2 == 0;
-                r = MoveAnimation(set, m, static_cast<int32_t>(random() % count),
-                                  static_cast<int32_t>(random() % count),
-                                  stay ? LinkRule::Stay : LinkRule::Follow);
-            }
-            ASSERT_TRUE(r.Ok) << (r.Problems.empty() ? "" : r.Problems[0]);
-            ++applied;
-            ExpectWellKept(before, set);
-            const LinkMap links =
-                stay ? LinkMap([](int64_t t) { return t; }) : Through(r.Renumbering);
-            ExpectAnimations(before, set, r.Renumbering, links, copies);
-            done.push_back({before, m, r.Renumbering, stay});
-        }
-        for (auto d = done.rbegin(); d != done.rend(); ++d) {
-            const TableResult r =
-                RebuildRun(set, UndoChange(d->Before, set, d->Moveable, d->Renumbering, d->LinksStay));
-            ASSERT_TRUE(r.Ok) << (r.Problems.empty() ? "" : r.Problems[0]);
-            ASSERT_EQ(modeltest::WadImage(set), modeltest::WadImage(d->Before))
-                << "seed " << seed << ", undoing step " << (done.rend() - d - 1);
-        }
-        EXPECT_EQ(modeltest::WadImage(set), modeltest::WadImage(original));
+        WadObjectSet set = PropertySet(seed);
+        applied += RoundTrip(set, seed, 10);
     }
     EXPECT_GT(applied, 60);
+}
+
+// The same on a real set of your own: TESSIVANE_TABLE_SAMPLE=path/to/set.was.
+TEST(TableProperty, ASampleSetNamedByTheEnvironment) {
+    const char* path = std::getenv("TESSIVANE_TABLE_SAMPLE");
+    if (path == nullptr) GTEST_SKIP() << "TESSIVANE_TABLE_SAMPLE names no set";
+    ObjectSet loaded;
+    SampleToInfoTable table{};
+    SetError err;
+    ASSERT_TRUE(LoadObjectSet(path, loaded, table, err)) << err.Error.Description;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        WadObjectSet set = loaded.WadData;
+        EXPECT_GT(RoundTrip(set, seed, 12), 0);
+    }
 }
 
 }  // namespace
