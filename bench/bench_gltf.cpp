@@ -100,14 +100,12 @@ void BM_ExportGltf(benchmark::State& state) {
     }
     // What the file must hold: per keyframe a time, a translation and a rotation per joint, in
     // floats; the mesh buffers and pages as written (the binary chunk less the animation
-    // floats, the copies of the keyframe words and the boxes).
+    // floats and the copies of the keyframe words).
     const int64_t keyframes = KeyframesOf(s);
     const double floats = double(keyframes) * (1 + 3 + 4 * double(s.Model.Meshes.size())) * 4;
-    int64_t words = 0;  // the keyframe words as stored and the boxes, copied for the way back
-    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
-        const WorkAnimation& w = *WorkAnimAt(s.Work, p);
-        words += int64_t(KeyframeWordsHeld(w)) + 6 * int64_t(KeyframesHeld(w));
-    }
+    int64_t words = 0;  // the keyframe words as stored, copied for the way back
+    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p)
+        words += int64_t(KeyframeWordsHeld(*WorkAnimAt(s.Work, p)));
     uint32_t json = 0, bin = 0;
     std::memcpy(&json, s.File.data() + 12, 4);
     if (s.File.size() > 20 + json + 8) std::memcpy(&bin, s.File.data() + 20 + json, 4);

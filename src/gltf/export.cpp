@@ -1,12 +1,10 @@
-#include <tiny_gltf.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <sstream>
 
 #include "anim/links.h"
 #include "gltf/gltf.h"
+#include "gltf/json_out.h"
 #include "gltf/rotation.h"
 #include "png/png.h"
 #include "preview/pose.h"
@@ -14,10 +12,15 @@
 
 namespace {
 
-using tinygltf::Value;
-
-constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
-constexpr size_t kBoxWords = 6;
+// glTF's numbers for component types, element types' names, buffer targets and filters.
+constexpr int kFloat = 5126;
+constexpr int kUnsignedShort = 5123;
+constexpr int kUnsignedInt = 5125;
+constexpr int kArrayBuffer = 34962;
+constexpr int kElementArrayBuffer = 34963;
+constexpr int kNearest = 9728;
+constexpr int kClampToEdge = 33071;
+constexpr int kTriangles = 4;
 constexpr size_t kRotationStart = 9;  // box and offset words
 
 std::array<float, 3> GltfPoint(double x, double y, double z) {
@@ -25,27 +28,39 @@ std::array<float, 3> GltfPoint(double x, double y, double z) {
             float(z / kGltfUnitsPerMetre)};
 }
 
-// The binary chunk and the views, accessors into it.
+// One top-level array of the JSON chunk, written element by element.
+struct JsonArray {
+    std::string Text;
+    JsonOut Out{Text};
+    int Count = 0;
+    JsonArray() { Out.Array(); }
+    // Starts the next element (an object) and gives its index.
+    int Next() {
+        Out.Object();
+        return Count++;
+    }
+};
+
+// The binary chunk and the JSON arrays that name parts of it.
 struct Builder {
-    tinygltf::Model Model;
     std::vector<unsigned char> Bin;
+    JsonArray Views, Accessors, Animations, Nodes, Meshes, Skins, Materials, Textures, Images;
 
     int View(const void* data, size_t bytes, int target = 0) {
         while (Bin.size() % 4 != 0) Bin.push_back(0);
-        tinygltf::BufferView v;
-        v.buffer = 0;
-        v.byteOffset = Bin.size();
-        v.byteLength = bytes;
-        v.target = target;
+        const int v = Views.Next();
+        JsonOut& o = Views.Out;
+        o.Field("buffer", 0).Field("byteOffset", int64_t(Bin.size())).Field("byteLength", int64_t(bytes));
+        if (target != 0) o.Field("target", target);
+        o.End();
         const auto* p = static_cast<const unsigned char*>(data);
         Bin.insert(Bin.end(), p, p + bytes);
-        Model.bufferViews.push_back(v);
-        return int(Model.bufferViews.size() - 1);
+        return v;
     }
 
     // An accessor over values appended to the binary chunk in a view of their own.
     template <class T>
-    int Accessor(const std::vector<T>& values, int component, int type, size_t perElement,
+    int Accessor(const std::vector<T>& values, int component, const char* type, size_t perElement,
                  int target = 0, bool bounds = false) {
         const int view = View(values.data(), values.size() * sizeof(T), target);
         return AccessorAt(view, 0, values, component, type, perElement, bounds);
@@ -54,25 +69,27 @@ struct Builder {
     // An accessor over values at byteOffset of view.
     template <class T>
     int AccessorAt(int view, size_t byteOffset, const std::vector<T>& values, int component,
-                   int type, size_t perElement, bool bounds = false) {
-        tinygltf::Accessor a;
-        a.bufferView = view;
-        a.byteOffset = byteOffset;
-        a.componentType = component;
-        a.type = type;
-        a.count = perElement == 0 ? 0 : values.size() / perElement;
-        if (bounds && a.count > 0) {
-            a.minValues.assign(perElement, 1e300);
-            a.maxValues.assign(perElement, -1e300);
+                   const char* type, size_t perElement, bool bounds = false) {
+        const size_t count = perElement == 0 ? 0 : values.size() / perElement;
+        const int a = Accessors.Next();
+        JsonOut& o = Accessors.Out;
+        o.Field("bufferView", view);
+        if (byteOffset != 0) o.Field("byteOffset", int64_t(byteOffset));
+        o.Field("componentType", component).Field("count", int64_t(count)).Field("type", type);
+        if (bounds && count > 0) {
+            std::vector<double> lo(perElement, 1e300), hi(perElement, -1e300);
             for (size_t i = 0; i < values.size(); ++i) {
-                double& lo = a.minValues[i % perElement];
-                double& hi = a.maxValues[i % perElement];
-                lo = std::min(lo, double(values[i]));
-                hi = std::max(hi, double(values[i]));
+                lo[i % perElement] = std::min(lo[i % perElement], double(values[i]));
+                hi[i % perElement] = std::max(hi[i % perElement], double(values[i]));
             }
+            o.Key("min").Array();
+            for (double v : lo) o.Number(v);
+            o.End().Key("max").Array();
+            for (double v : hi) o.Number(v);
+            o.End();
         }
-        Model.accessors.push_back(std::move(a));
-        return int(Model.accessors.size() - 1);
+        o.End();
+        return a;
     }
 };
 
@@ -99,24 +116,11 @@ void AddCorner(Primitive& p, const std::array<float, 3>& pos, const MeshVertex* 
     p.Weights.insert(p.Weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
 }
 
-Value Int(int64_t v) { return Value(int(v)); }
-
-Value IntArray(const int16_t* v, size_t n) {
-    Value::Array a;
-    for (size_t i = 0; i < n; ++i) a.push_back(Int(v[i]));
-    return Value(std::move(a));
-}
-
-Value LinkValue(const GltfLink& l) {
-    Value::Object o;
-    o["position"] = Int(l.Position);
-    o["index"] = Int(l.Index);
-    if (l.ObjectID >= 0) {
-        o["objectID"] = Int(l.ObjectID);
-        o["objectPosition"] = Int(l.ObjectPosition);
-    }
-    if (l.HasTarget) o["targetFrameStart"] = Int(l.TargetStart);
-    return Value(std::move(o));
+void WriteLink(JsonOut& o, const GltfLink& l) {
+    o.Object().Field("position", l.Position).Field("index", l.Index);
+    if (l.ObjectID >= 0) o.Field("objectID", l.ObjectID).Field("objectPosition", l.ObjectPosition);
+    if (l.HasTarget) o.Field("targetFrameStart", l.TargetStart);
+    o.End();
 }
 
 GltfLink LinkOf(const WadObjectSet& set, const LinkTarget& t, int32_t m) {
@@ -132,54 +136,42 @@ GltfLink LinkOf(const WadObjectSet& set, const LinkTarget& t, int32_t m) {
     return l;
 }
 
-Value AnimationExtras(const GltfAnimation& g, int wordsView, int boxesView) {
+void WriteAnimationExtras(JsonOut& o, const GltfAnimation& g, int wordsView) {
     const WadAnimation& a = g.Anim.Animation;
-    Value::Object o;
-    o["stateID"] = Int(a.StateID());
-    o["frameRate"] = Int(a.FrameRate());
-    o["keyframeSize"] = Int(a.KeyframeSize());
-    o["speed"] = Int(a.Speed());
-    o["accel"] = Int(a.Accel());
-    o["speedLateral"] = Int(GetI32(&a.Bytes[16]));
-    o["accelLateral"] = Int(GetI32(&a.Bytes[20]));
-    o["frameStart"] = Int(a.FrameStart());
-    o["frameEnd"] = Int(a.FrameEnd());
-    o["nextAnimation"] = LinkValue(g.Next);
-    o["nextFrame"] = Int(a.NextFrame());
-    Value::Array changes;
+    o.Object();
+    o.Field("stateID", a.StateID()).Field("frameRate", a.FrameRate());
+    o.Field("keyframeSize", a.KeyframeSize()).Field("speed", a.Speed()).Field("accel", a.Accel());
+    o.Field("speedLateral", GetI32(&a.Bytes[16])).Field("accelLateral", GetI32(&a.Bytes[20]));
+    o.Field("frameStart", a.FrameStart()).Field("frameEnd", a.FrameEnd());
+    o.Key("nextAnimation");
+    WriteLink(o, g.Next);
+    o.Field("nextFrame", a.NextFrame());
+    o.Key("stateChanges").Array();
     for (const GltfStateChange& s : g.StateChanges) {
-        Value::Array dispatches;
+        o.Object().Field("stateID", s.StateID).Field("dispatchOffset", s.DispatchOffset);
+        o.Key("dispatches").Array();
         for (const GltfDispatch& d : s.Dispatches) {
-            Value::Object dv;
-            dv["low"] = Int(d.Low);
-            dv["high"] = Int(d.High);
-            dv["nextAnimation"] = LinkValue(d.Next);
-            dv["nextFrame"] = Int(d.NextFrame);
-            dispatches.push_back(Value(std::move(dv)));
+            o.Object().Field("low", d.Low).Field("high", d.High).Key("nextAnimation");
+            WriteLink(o, d.Next);
+            o.Field("nextFrame", d.NextFrame).End();
         }
-        Value::Object sv;
-        sv["stateID"] = Int(s.StateID);
-        sv["dispatchOffset"] = Int(s.DispatchOffset);
-        sv["dispatches"] = Value(std::move(dispatches));
-        changes.push_back(Value(std::move(sv)));
+        o.End().End();
     }
-    o["stateChanges"] = Value(std::move(changes));
-    Value::Array commands;
+    o.End();
+    o.Key("commands").Array();
     for (size_t j = 0; j < g.CommandWords.size();) {
         const size_t n = std::min<size_t>(std::max(CommandWords(g.CommandWords[j]), 1),
                                           g.CommandWords.size() - j);
-        commands.push_back(IntArray(&g.CommandWords[j], n));
+        o.Array();
+        for (size_t i = 0; i < n; ++i) o.Int(g.CommandWords[j + i]);
+        o.End();
         j += n;
     }
-    o["commands"] = Value(std::move(commands));
-    o["numCommands"] = Int(g.NumCommands);
-    o["position"] = Int(g.Position);
-    o["commandOffset"] = Int(g.CommandOffset);
-    o["stateChangeOffset"] = Int(g.StateChangeOffset);
-    o["boxes"] = Int(boxesView);
-    o["keyframeWords"] = Int(wordsView);
-    o["keyframeWordCount"] = Int(int64_t(KeyframeWordsHeld(g.Anim)));
-    return Value(std::move(o));
+    o.End();
+    o.Field("numCommands", g.NumCommands).Field("position", g.Position);
+    o.Field("commandOffset", g.CommandOffset).Field("stateChangeOffset", g.StateChangeOffset);
+    o.Field("keyframeWords", wordsView).Field("keyframeWordCount", int64_t(KeyframeWordsHeld(g.Anim)));
+    o.End();
 }
 
 // The rotation of every mesh in keyframe k (identity past the slot), in glTF's axes.
@@ -225,14 +217,9 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
             r[0] = float(q[i].X), r[1] = float(q[i].Y), r[2] = float(q[i].Z), r[3] = float(q[i].W);
         }
     }
+    // The stored words (each slot's box, offset and rotations) for the way back.
     const size_t words = KeyframeWordsHeld(w);
     const int wordsView = words == 0 ? -1 : b.View(w.KeyframeWords.data(), words * sizeof(int16_t));
-    // Each keyframe's stored box, six words (zeros where the slot is too short to hold one).
-    std::vector<int16_t> boxes(size_t(std::max(0, held)) * kBoxWords);
-    const size_t size = w.Animation.KeyframeSize();
-    for (size_t k = 0; k < size_t(std::max(0, held)) && size >= kBoxWords; ++k)
-        std::copy_n(&w.KeyframeWords[k * size], kBoxWords, &boxes[k * kBoxWords]);
-    const int boxesView = boxes.empty() ? -1 : b.View(boxes.data(), boxes.size() * sizeof(int16_t));
 
     // All the floats lie one after another in a single view.
     std::vector<float> all = times;
@@ -240,50 +227,58 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
     for (const auto& r : rotations) all.insert(all.end(), r.begin(), r.end());
     const int view = b.View(all.data(), all.size() * sizeof(float));
     size_t at = 0;
-    auto accessor = [&](const std::vector<float>& values, int type, size_t perElement,
+    auto accessor = [&](const std::vector<float>& values, const char* type, size_t perElement,
                         bool bounds) {
         const int a = b.AccessorAt(view, at, values, kFloat, type, perElement, bounds);
         at += values.size() * sizeof(float);
         return a;
     };
+    // One time accessor for every track; the samplers are LINEAR, glTF's default.
+    const int input = accessor(times, "SCALAR", 1, true);
+    const int translation = accessor(offsets, "VEC3", 3, false);
+    std::vector<int> outputs;
+    for (size_t i = 0; i < meshes; ++i) outputs.push_back(accessor(rotations[i], "VEC4", 4, false));
 
-    tinygltf::Animation anim;
-    anim.name = g.Name;
-    const int input = accessor(times, TINYGLTF_TYPE_SCALAR, 1, true);
-    auto channel = [&](int node, const char* path, int output) {
-        tinygltf::AnimationSampler s;
-        s.input = input;
-        s.output = output;
-        s.interpolation = "LINEAR";
-        anim.samplers.push_back(std::move(s));
-        tinygltf::AnimationChannel c;
-        c.sampler = int(anim.samplers.size() - 1);
-        c.target_node = node;
-        c.target_path = path;
-        anim.channels.push_back(std::move(c));
-    };
-    channel(0, "translation", accessor(offsets, TINYGLTF_TYPE_VEC3, 3, false));
-    for (size_t i = 0; i < meshes; ++i)
-        channel(int(i), "rotation", accessor(rotations[i], TINYGLTF_TYPE_VEC4, 4, false));
-    anim.extras = AnimationExtras(g, wordsView, boxesView);
-    b.Model.animations.push_back(std::move(anim));
+    b.Animations.Next();
+    JsonOut& o = b.Animations.Out;
+    o.Field("name", g.Name);
+    o.Key("samplers").Array();
+    o.Object().Field("input", input).Field("output", translation).End();
+    for (int output : outputs) o.Object().Field("input", input).Field("output", output).End();
+    o.End().Key("channels").Array();
+    o.Object().Field("sampler", 0).Key("target").Object();
+    o.Field("node", 0).Field("path", "translation").End().End();
+    for (size_t i = 0; i < meshes; ++i) {
+        o.Object().Field("sampler", int64_t(i + 1)).Key("target").Object();
+        o.Field("node", int64_t(i)).Field("path", "rotation").End().End();
+    }
+    o.End().Key("extras");
+    WriteAnimationExtras(o, g, wordsView);
+    o.End();
 }
 
 // The skeleton: a node per mesh, hung as the links say, at its rest place.
 void AddJoints(Builder& b, const PreviewModel& model) {
     const std::vector<int32_t> parents = JointParents(model);
     for (size_t i = 0; i < model.Meshes.size(); ++i) {
-        tinygltf::Node n;
-        n.name = "Mesh " + std::to_string(i);
+        b.Nodes.Next();
+        JsonOut& o = b.Nodes.Out;
+        o.Field("name", "Mesh " + std::to_string(i));
         if (i > 0) {
             const SkeletonLink& l = i - 1 < model.Links.size() ? model.Links[i - 1] : SkeletonLink{};
             const auto t = GltfPoint(l.Dx, l.Dy, l.Dz);
-            n.translation = {t[0], t[1], t[2]};
+            o.Key("translation").Array().Number(t[0]).Number(t[1]).Number(t[2]).End();
         }
-        b.Model.nodes.push_back(n);
+        std::vector<int64_t> children;
+        for (size_t c = 1; c < parents.size(); ++c)
+            if (parents[c] == int32_t(i)) children.push_back(int64_t(c));
+        if (!children.empty()) {
+            o.Key("children").Array();
+            for (int64_t c : children) o.Int(c);
+            o.End();
+        }
+        o.End();
     }
-    for (size_t i = 1; i < parents.size(); ++i)
-        b.Model.nodes[size_t(parents[i])].children.push_back(int(i));
 }
 
 // One skinned mesh of every polygon, a primitive per page; the vertices sit where the rest pose
@@ -320,82 +315,97 @@ void AddSkinnedMesh(Builder& b, const PreviewModel& model, const PreviewTextures
     auto material = [&](int32_t page) {
         auto found = materials.find(page);
         if (found != materials.end()) return found->second;
-        tinygltf::Material m;
-        m.doubleSided = true;
-        m.pbrMetallicRoughness.metallicFactor = 0;
-        m.pbrMetallicRoughness.roughnessFactor = 1;
         // The fastest level: a page costs more to squeeze than all the animations to write.
         Bytes png;
         const uint32_t* texels =
             page >= 0 ? &tx.Texels[size_t(page) * kTexturePageSize * kTexturePageSize] : nullptr;
-        if (page >= 0 && EncodePNG(kTexturePageSize, kTexturePageSize, texels, png, 1)) {
-            m.name = "Page " + std::to_string(page);
-            m.alphaMode = "MASK";
-            tinygltf::Image image;
-            image.name = m.name;
-            image.mimeType = "image/png";
-            image.bufferView = b.View(png.data(), png.size());
-            b.Model.images.push_back(image);
-            tinygltf::Texture t;
-            t.source = int(b.Model.images.size() - 1);
-            t.sampler = 0;
-            b.Model.textures.push_back(t);
-            m.pbrMetallicRoughness.baseColorTexture.index = int(b.Model.textures.size() - 1);
-        } else {
-            m.name = "Untextured";
-            m.pbrMetallicRoughness.baseColorFactor = {0.63, 0.63, 0.63, 1};
+        const bool textured = page >= 0 && EncodePNG(kTexturePageSize, kTexturePageSize, texels, png, 1);
+        int texture = -1;
+        const std::string title = textured ? "Page " + std::to_string(page) : "Untextured";
+        if (textured) {
+            const int view = b.View(png.data(), png.size());
+            const int image = b.Images.Next();
+            b.Images.Out.Field("name", title).Field("mimeType", "image/png").Field("bufferView", view).End();
+            texture = b.Textures.Next();
+            b.Textures.Out.Field("source", image).Field("sampler", 0).End();
         }
-        b.Model.materials.push_back(m);
-        return materials[page] = int(b.Model.materials.size() - 1);
+        const int index = b.Materials.Next();
+        JsonOut& o = b.Materials.Out;
+        o.Field("name", title).Key("doubleSided").Bool(true);
+        if (textured) o.Field("alphaMode", "MASK");
+        o.Key("pbrMetallicRoughness").Object();
+        if (textured)
+            o.Key("baseColorTexture").Object().Field("index", texture).End();
+        else
+            o.Key("baseColorFactor").Array().Number(0.63).Number(0.63).Number(0.63).Number(1).End();
+        o.Field("metallicFactor", 0).Field("roughnessFactor", 1).End();
+        o.End();
+        return materials[page] = index;
     };
-    tinygltf::Sampler nearest;
-    nearest.magFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;
-    nearest.minFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;
-    nearest.wrapS = nearest.wrapT = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
-    b.Model.samplers.push_back(nearest);
 
-    tinygltf::Mesh mesh;
-    mesh.name = name;
+    std::string primitives;
+    JsonOut prims(primitives);
+    prims.Array();
     for (auto& [key, p] : groups) {
-        tinygltf::Primitive prim;
-        prim.mode = TINYGLTF_MODE_TRIANGLES;
-        prim.material = material(key.first);
-        prim.attributes["POSITION"] = b.Accessor(p.Positions, kFloat, TINYGLTF_TYPE_VEC3, 3,
-                                                 TINYGLTF_TARGET_ARRAY_BUFFER, true);
-        if (key.second)
-            prim.attributes["NORMAL"] = b.Accessor(p.Normals, kFloat, TINYGLTF_TYPE_VEC3, 3,
-                                                   TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["TEXCOORD_0"] = b.Accessor(p.Texels, kFloat, TINYGLTF_TYPE_VEC2, 2,
-                                                   TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["JOINTS_0"] =
-            b.Accessor(p.Joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, 4,
-                       TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["WEIGHTS_0"] = b.Accessor(p.Weights, kFloat, TINYGLTF_TYPE_VEC4, 4,
-                                                  TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.indices = b.Accessor(p.Indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                                  TINYGLTF_TYPE_SCALAR, 1, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-        mesh.primitives.push_back(prim);
+        const int mat = material(key.first);
+        const int position = b.Accessor(p.Positions, kFloat, "VEC3", 3, kArrayBuffer, true);
+        const int normal = key.second ? b.Accessor(p.Normals, kFloat, "VEC3", 3, kArrayBuffer) : -1;
+        const int texel = b.Accessor(p.Texels, kFloat, "VEC2", 2, kArrayBuffer);
+        const int joints = b.Accessor(p.Joints, kUnsignedShort, "VEC4", 4, kArrayBuffer);
+        const int weights = b.Accessor(p.Weights, kFloat, "VEC4", 4, kArrayBuffer);
+        const int indices = b.Accessor(p.Indices, kUnsignedInt, "SCALAR", 1, kElementArrayBuffer);
+        prims.Object().Key("attributes").Object().Field("POSITION", position);
+        if (normal >= 0) prims.Field("NORMAL", normal);
+        prims.Field("TEXCOORD_0", texel).Field("JOINTS_0", joints).Field("WEIGHTS_0", weights).End();
+        prims.Field("indices", indices).Field("material", mat).Field("mode", kTriangles).End();
     }
-    tinygltf::Skin skin;
-    skin.name = name;
-    skin.skeleton = 0;
+    prims.End();
+
     std::vector<float> inverse;
     for (size_t i = 0; i < model.Meshes.size(); ++i) {
-        skin.joints.push_back(int(i));
         const auto t = GltfPoint(rest[i].M[3], rest[i].M[7], rest[i].M[11]);
         // Column-major: identity with the translation negated in the last column.
         inverse.insert(inverse.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -t[0], -t[1], -t[2], 1});
     }
-    skin.inverseBindMatrices = b.Accessor(inverse, kFloat, TINYGLTF_TYPE_MAT4, 16);
-    b.Model.skins.push_back(skin);
-    tinygltf::Node holder;
-    holder.name = name;
-    if (!mesh.primitives.empty()) {
-        b.Model.meshes.push_back(mesh);
-        holder.mesh = 0;
-        holder.skin = 0;
+    const int inverseBind = b.Accessor(inverse, kFloat, "MAT4", 16);
+    b.Skins.Next();
+    JsonOut& skin = b.Skins.Out;
+    skin.Field("name", name).Field("skeleton", 0).Field("inverseBindMatrices", inverseBind);
+    skin.Key("joints").Array();
+    for (size_t i = 0; i < model.Meshes.size(); ++i) skin.Int(int64_t(i));
+    skin.End().End();
+
+    b.Nodes.Next();
+    b.Nodes.Out.Field("name", name);
+    if (!groups.empty()) {
+        b.Meshes.Next();
+        b.Meshes.Out.Field("name", name).Key("primitives").Raw(primitives).End();
+        b.Nodes.Out.Field("mesh", 0).Field("skin", 0);
     }
-    b.Model.nodes.push_back(holder);
+    b.Nodes.Out.End();
+}
+
+void PutU32(Bytes& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// The .glb: a 12-byte header, the JSON chunk padded with spaces, the binary chunk with zeros.
+void WriteGlb(const std::string& json, const std::vector<unsigned char>& bin, Bytes& out) {
+    const size_t jsonLength = (json.size() + 3) / 4 * 4;
+    const size_t binLength = (bin.size() + 3) / 4 * 4;
+    out.assign(12 + 8 + jsonLength + (bin.empty() ? 0 : 8 + binLength), 0);
+    std::memcpy(out.data(), "glTF", 4);
+    PutU32(out, 4, 2);
+    PutU32(out, 8, uint32_t(out.size()));
+    PutU32(out, 12, uint32_t(jsonLength));
+    PutU32(out, 16, 0x4E4F534Au);  // "JSON"
+    std::memcpy(out.data() + 20, json.data(), json.size());
+    std::fill(out.begin() + ptrdiff_t(20 + json.size()), out.begin() + ptrdiff_t(20 + jsonLength), ' ');
+    if (bin.empty()) return;
+    const size_t at = 20 + jsonLength;
+    PutU32(out, at, uint32_t(binLength));
+    PutU32(out, at + 4, 0x004E4942u);  // "BIN\0"
+    std::memcpy(out.data() + at + 8, bin.data(), bin.size());
 }
 
 }  // namespace
@@ -492,36 +502,37 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
                                                    (4 + 12 + 16 * model.Meshes.size()) + 16;
     }
     b.Bin.reserve(estimate);
-    b.Model.asset.version = "2.0";
-    b.Model.asset.generator = "Tessivane";
     AddJoints(b, model);
     const std::string name = options.MoveableName.empty() ? "Moveable " + std::to_string(m)
                                                           : options.MoveableName;
     AddSkinnedMesh(b, model, DecodeTextures(set), name);
     for (int32_t p : positions) AddAnimation(b, AnimationOf(set, m, ws, p), model.Meshes.size());
-    tinygltf::Scene scene;
-    scene.name = name;
-    scene.nodes = {0, int(b.Model.nodes.size() - 1)};
-    b.Model.scenes.push_back(scene);
-    b.Model.defaultScene = 0;
-    Value::Object extras;
-    extras["set"] = Value(options.SetName);
-    extras["moveable"] = Int(m);
-    extras["objectID"] = Int(set.Moveables[size_t(m)].ObjectID());
-    extras["name"] = Value(options.MoveableName);
-    extras["meshSource"] = Int(model.MeshSource);
-    b.Model.extras = Value(std::move(extras));
-    tinygltf::Buffer buffer;
-    buffer.data = std::move(b.Bin);
-    b.Model.buffers.push_back(std::move(buffer));
+    while (b.Bin.size() % 4 != 0) b.Bin.push_back(0);
 
-    std::ostringstream stream;
-    tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToStream(&b.Model, stream, false, true)) {
-        problem = "the glTF file cannot be built";
-        return false;
+    std::string json;
+    json.reserve(b.Accessors.Text.size() + b.Animations.Text.size() + b.Views.Text.size() + 4096);
+    JsonOut o(json);
+    o.Object();
+    o.Key("asset").Object().Field("version", "2.0").Field("generator", "Tessivane").End();
+    o.Field("scene", 0).Key("scenes").Array().Object().Field("name", name);
+    o.Key("nodes").Array().Int(0).Int(b.Nodes.Count - 1).End().End().End();
+    for (auto [key, part] : {std::pair<const char*, JsonArray*>{"nodes", &b.Nodes},
+                             {"meshes", &b.Meshes}, {"skins", &b.Skins}, {"materials", &b.Materials},
+                             {"textures", &b.Textures}, {"images", &b.Images},
+                             {"accessors", &b.Accessors}, {"bufferViews", &b.Views},
+                             {"animations", &b.Animations}}) {
+        if (part->Count == 0) continue;
+        part->Out.End();
+        o.Key(key).Raw(part->Text);
     }
-    const std::string bytes = stream.str();
-    out.assign(bytes.begin(), bytes.end());
+    if (b.Textures.Count > 0)
+        o.Key("samplers").Array().Object().Field("magFilter", kNearest).Field("minFilter", kNearest)
+            .Field("wrapS", kClampToEdge).Field("wrapT", kClampToEdge).End().End();
+    o.Key("buffers").Array().Object().Field("byteLength", int64_t(b.Bin.size())).End().End();
+    o.Key("extras").Object().Field("set", options.SetName).Field("moveable", m);
+    o.Field("objectID", set.Moveables[size_t(m)].ObjectID()).Field("name", options.MoveableName);
+    o.Field("meshSource", model.MeshSource).End();
+    o.End();
+    WriteGlb(json, b.Bin, out);
     return true;
 }

@@ -165,13 +165,13 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
         EXPECT_EQ(x.Get("frameRate").Get<int>(), rate);
         EXPECT_EQ(x.Get("stateID").Get<int>(), w.Animation.StateID());
         EXPECT_EQ(x.Get("frameStart").Get<int>(), w.Animation.FrameStart());
-        // Each keyframe's stored box: words 0 to 5 of its slot.
-        const tinygltf::BufferView& boxes = m.bufferViews[size_t(x.Get("boxes").Get<int>())];
-        ASSERT_EQ(boxes.byteLength, size_t(KeyframesHeld(w)) * 12);
-        const auto* box = reinterpret_cast<const int16_t*>(m.buffers[0].data.data() + boxes.byteOffset);
-        for (size_t k = 0; k < size_t(KeyframesHeld(w)); ++k)
-            for (size_t i = 0; i < 6; ++i)
-                EXPECT_EQ(box[k * 6 + i], w.KeyframeWords[k * w.Animation.KeyframeSize() + i]);
+        // The stored words, each keyframe's box (words 0 to 5 of its slot) among them.
+        const tinygltf::BufferView& words = m.bufferViews[size_t(x.Get("keyframeWords").Get<int>())];
+        ASSERT_EQ(words.byteLength, KeyframeWordsHeld(w) * 2);
+        ASSERT_EQ(x.Get("keyframeWordCount").Get<int>(), int(KeyframeWordsHeld(w)));
+        const auto* word = reinterpret_cast<const int16_t*>(m.buffers[0].data.data() + words.byteOffset);
+        EXPECT_TRUE(std::equal(word, word + KeyframeWordsHeld(w), w.KeyframeWords.begin()));
+        EXPECT_EQ(x.Get("position").Get<int>(), options.Positions[a]);
     }
     EXPECT_EQ(m.extras.Get("set").Get<std::string>(), "figures.was");
     EXPECT_EQ(m.extras.Get("moveable").Get<int>(), 0);
