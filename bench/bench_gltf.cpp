@@ -1,6 +1,6 @@
 // The glTF export of every animation of a big LARA (710 animations of a fifteen-mesh figure,
 // about 1,500 textured polygons) against posing every keyframe of them once with the preview
-// core; reading the file back against the export; and the file's size against what it must
+// core; reading the file back, and importing it in place of the list, against the export; and the file's size against what it must
 // hold: the animation floats (times, root translations, rotations), the mesh buffers and the
 // PNG pages. TESSIVANE_BENCH_SET=path.was OBJECT=n measures a moveable of your own set instead.
 
@@ -11,6 +11,7 @@
 
 #include "generator/generator.h"
 #include "gltf/gltf.h"
+#include "gltf/transfer.h"
 #include "model/objectset.h"
 #include "preview/pose.h"
 
@@ -131,6 +132,26 @@ void BM_DecodeGltf(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeGltf)->Unit(benchmark::kMillisecond);
+
+// The whole import: the file read, its animations in place of the moveable's list.
+void BM_ImportGltf(benchmark::State& state) {
+    const Scene& s = TheScene();
+    if (s.File.empty()) {
+        state.SkipWithError(s.Problem.c_str());
+        return;
+    }
+    GltfImportRequest replace;
+    replace.Replace = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WadObjectSet set = s.Wad;
+        state.ResumeTiming();
+        const GltfResult r = ImportGltf(set, s.Moveable, s.File, "bench.glb", replace);
+        if (!r.Ok) state.SkipWithError(r.Message.c_str());
+        benchmark::DoNotOptimize(set);
+    }
+}
+BENCHMARK(BM_ImportGltf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -111,13 +112,16 @@ struct Track {
 
 // The track's value at t: the keyed value where t is a key's time, else LINEAR (slerp for
 // rotations), STEP or, for a cubic spline, a straight line between its values.
-std::vector<double> Sample(const Track& track, double t) {
+using Values = std::array<double, 4>;
+
+Values Sample(const Track& track, double t) {
     const size_t n = track.Times.size(), c = track.Components;
     const size_t perKey = track.Cubic ? 3 * c : c;
     const size_t skip = track.Cubic ? c : 0;
     auto value = [&](size_t i) {
-        const double* v = &track.Values[i * perKey + skip];
-        return std::vector<double>(v, v + c);
+        Values v{};
+        std::copy_n(&track.Values[i * perKey + skip], c, v.begin());
+        return v;
     };
     const size_t after = size_t(std::upper_bound(track.Times.begin(), track.Times.end(), t) -
                                 track.Times.begin());
@@ -125,7 +129,7 @@ std::vector<double> Sample(const Track& track, double t) {
     if (after == n || track.Times[after - 1] == t || track.Step) return value(after - 1);
     const double t0 = track.Times[after - 1], t1 = track.Times[after];
     const double u = (t - t0) / (t1 - t0);
-    std::vector<double> a = value(after - 1), b = value(after);
+    Values a = value(after - 1), b = value(after);
     if (c == 4) {
         double dot = 0;
         for (size_t i = 0; i < 4; ++i) dot += a[i] * b[i];
@@ -167,13 +171,13 @@ Slot SplitSlot(const int16_t* words, size_t size, size_t meshes) {
     return s;
 }
 
-double TurnBetween(const Quaternion& a, const Quaternion& b) {
-    // |a* b|: the vector part's length and the scalar part give the angle.
-    const double w = a.W * b.W + a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-    const double x = a.W * b.X - a.X * b.W - a.Y * b.Z + a.Z * b.Y;
-    const double y = a.W * b.Y + a.X * b.Z - a.Y * b.W - a.Z * b.X;
-    const double z = a.W * b.Z - a.X * b.Y + a.Y * b.X - a.Z * b.W;
-    return 2 * std::atan2(std::sqrt(x * x + y * y + z * z), std::fabs(w));
+// Whether b turns less than kSameTurn from a: the angle between them is 2 acos |a . b|.
+bool SameTurn(const Quaternion& a, const Quaternion& b) {
+    static const double least = std::cos(kSameTurn / 2);
+    const double dot = a.W * b.W + a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+    const double norms = std::sqrt((a.W * a.W + a.X * a.X + a.Y * a.Y + a.Z * a.Z) *
+                                   (b.W * b.W + b.X * b.X + b.Y * b.Y + b.Z * b.Z));
+    return norms > 0 && std::fabs(dot) >= least * norms;
 }
 
 struct Source {
@@ -246,8 +250,7 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
         // A slot too short for its offset went out with the rest offset.
         bool unchanged = hasStored;
         std::array<int16_t, 3> offset{0, 0, 0};
-        const std::vector<double> v =
-            offsetTrack.Times.empty() ? std::vector<double>(3, 0.0) : Sample(offsetTrack, t);
+        const Values v = offsetTrack.Times.empty() ? Values{} : Sample(offsetTrack, t);
         const double wad[3] = {-v[0] * kGltfUnitsPerMetre, -v[1] * kGltfUnitsPerMetre,
                                v[2] * kGltfUnitsPerMetre};
         for (size_t i = 0; i < 3; ++i) {
@@ -263,7 +266,7 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
                 q = FromGltfAxes({r[0], r[1], r[2], r[3]});
             }
             const RotationWords was = i < old.Rotations.size() ? old.Rotations[i] : RotationWords{};
-            if (hasStored && TurnBetween(q, QuaternionOf(was)) < kSameTurn) {
+            if (hasStored && SameTurn(q, QuaternionOf(was))) {
                 rotations[i] = was;
                 continue;
             }
