@@ -12,23 +12,11 @@ namespace {
 
 // "0,3,7-9": list positions in the order given, each below count.
 std::vector<int32_t> ParsePositions(const std::string& text, int32_t count) {
-    std::vector<int32_t> out;
-    size_t start = 0;
-    const auto bad = [&]() {
-        return UsageError("--anims takes positions and ranges such as 0,3,7-9 (0 to " +
-                          std::to_string(count - 1) + "), not \"" + text + "\"");
-    };
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
-        const size_t dash = item.find('-', 1);
-        const auto first = ParseWholeNumber(item.substr(0, dash), 0, count - 1);
-        const auto last =
-            dash == std::string::npos ? first : ParseWholeNumber(item.substr(dash + 1), 0, count - 1);
-        if (!first || !last || *last < *first) throw bad();
-        for (int64_t p = *first; p <= *last; ++p) out.push_back(static_cast<int32_t>(p));
-        start = comma + 1;
-    }
+    std::vector<int32_t> out = ParsePositionList("--anims", text);
+    for (int32_t p : out)
+        if (p >= count)
+            throw UsageError("--anims position " + std::to_string(p) + " is out of range (0 to " +
+                             std::to_string(count - 1) + ")");
     return out;
 }
 
