@@ -54,9 +54,14 @@ struct Lists {
     };
     std::vector<List> All;
     std::map<int32_t, size_t> OfObject;
+    size_t Total = 0;  // positions of all the lists so far
 
-    static void Reach(List& l, int32_t position, const GltfLink& link) {
+    // Grows l to hold position; false (and l as it was) past what a set can hold.
+    bool Reach(List& l, int32_t position, const GltfLink& link) {
         if (l.Animation.size() <= size_t(position)) {
+            const size_t more = size_t(position) + 1 - l.Animation.size();
+            if (Total + more > kMostAnimations) return false;
+            Total += more;
             l.Animation.resize(size_t(position) + 1, -1);
             l.FrameStart.resize(size_t(position) + 1, 0);
             l.TakenFrom.resize(size_t(position) + 1, -1);
@@ -66,19 +71,18 @@ struct Lists {
             l.FrameStart[size_t(position)] = static_cast<int16_t>(link.TargetStart);
             l.TakenFrom[size_t(position)] = link.Index;
         }
+        return true;
     }
 
-    void Note(const GltfLink& link) {
-        if (link.Position >= 0) {
-            Reach(All[0], link.Position, link);
-        } else if (link.Position == kGltfLinkOutside && link.ObjectID >= 0) {
-            auto found = OfObject.find(link.ObjectID);
-            if (found == OfObject.end()) {
-                found = OfObject.emplace(link.ObjectID, All.size()).first;
-                All.push_back({link.ObjectID, {}, {}, {}, 0});
-            }
-            Reach(All[found->second], link.ObjectPosition, link);
+    bool Note(const GltfLink& link) {
+        if (link.Position >= 0) return Reach(All[0], link.Position, link);
+        if (link.Position != kGltfLinkOutside || link.ObjectID < 0) return true;
+        auto found = OfObject.find(link.ObjectID);
+        if (found == OfObject.end()) {
+            found = OfObject.emplace(link.ObjectID, All.size()).first;
+            All.push_back({link.ObjectID, {}, {}, {}, 0});
         }
+        return Reach(All[found->second], link.ObjectPosition, link);
     }
 
     // The source index a link of file animation self leads to, or its stored value.
@@ -100,37 +104,41 @@ bool GltfSourceSet(const std::vector<GltfAnimation>& anims, uint16_t meshes, int
     // Each animation at the position it had; one whose position is unknown or taken goes after
     // the others.
     position.assign(anims.size(), -1);
-    for (size_t i = 0; i < anims.size(); ++i) {
+    bool fits = true;
+    for (size_t i = 0; i < anims.size() && fits; ++i) {
         const int32_t p = anims[i].Position;
         Lists::List& own = lists.All[0];
         if (p < 0 || (size_t(p) < own.Animation.size() && own.Animation[size_t(p)] >= 0)) continue;
-        Lists::Reach(own, p, GltfLink{});
+        fits = lists.Reach(own, p, GltfLink{});
+        if (!fits) break;
         own.Animation[size_t(p)] = int32_t(i);
         own.FrameStart[size_t(p)] = anims[i].Anim.Animation.FrameStart();
         position[i] = p;
     }
-    for (const GltfAnimation& g : anims) {
-        lists.Note(g.Next);
+    for (size_t i = 0; i < anims.size() && fits; ++i) {
+        const GltfAnimation& g = anims[i];
+        fits = lists.Note(g.Next);
         for (const GltfStateChange& sc : g.StateChanges)
-            for (const GltfDispatch& d : sc.Dispatches) lists.Note(d.Next);
+            for (const GltfDispatch& d : sc.Dispatches) fits = fits && lists.Note(d.Next);
     }
-    for (size_t i = 0; i < anims.size(); ++i) {
+    for (size_t i = 0; i < anims.size() && fits; ++i) {
         if (position[i] >= 0) continue;
         Lists::List& own = lists.All[0];
-        position[i] = int32_t(own.Animation.size());
-        own.Animation.push_back(int32_t(i));
-        own.FrameStart.push_back(anims[i].Anim.Animation.FrameStart());
-        own.TakenFrom.push_back(-1);
+        fits = lists.Reach(own, int32_t(own.Animation.size()), GltfLink{});
+        if (!fits) break;
+        position[i] = int32_t(own.Animation.size() - 1);
+        own.Animation.back() = int32_t(i);
+        own.FrameStart.back() = anims[i].Anim.Animation.FrameStart();
+    }
+    if (!fits) {
+        problem = "the file's animations and the places their links name come to more than the " +
+                  std::to_string(kMostAnimations) + " animations a set can hold";
+        return false;
     }
     size_t total = 0;
     for (Lists::List& l : lists.All) {
-        l.First = int32_t(std::min(total, kMostAnimations));
+        l.First = int32_t(total);
         total += l.Animation.size();
-    }
-    if (total > kMostAnimations) {
-        problem = "the file's animations and the places their links name come to " +
-                  std::to_string(total) + " animations, more than a set can hold";
-        return false;
     }
 
     WadObjectSet s;

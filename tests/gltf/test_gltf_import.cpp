@@ -222,4 +222,27 @@ TEST(GltfImport, RefusalsLeaveTheSetAsItWas) {
     ADD_FAILURE() << "no generated animation links past the first position";
 }
 
+// Links that name far positions of many moveables are refused before anything that big is made.
+TEST(GltfImport, LinksPastWhatASetHoldsAreRefused) {
+    std::vector<GltfAnimation> anims(1);
+    anims[0].Position = 0;
+    GltfStateChange sc;
+    for (int32_t id = 0; id < 5000; ++id) {
+        GltfDispatch d;
+        d.Next.ObjectID = id;
+        d.Next.ObjectPosition = 32000;
+        sc.Dispatches.push_back(d);
+    }
+    anims[0].StateChanges.push_back(sc);
+    GltfSource source;
+    std::string problem;
+    EXPECT_FALSE(GltfSourceSet(anims, 15, 0, source, problem));
+    EXPECT_NE(problem.find("more than"), std::string::npos) << problem;
+    // A few of them fit: each moveable's list reaches the named position.
+    anims[0].StateChanges[0].Dispatches.resize(1);
+    ASSERT_TRUE(GltfSourceSet(anims, 15, 0, source, problem)) << problem;
+    EXPECT_EQ(source.Set.NumMoveables, 2);
+    EXPECT_EQ(source.Set.NumAnimations, 1 + 32001);
+}
+
 }  // namespace

@@ -222,6 +222,12 @@ TEST(GltfRoundTrip, DamagedFilesNeverCrash) {
         std::vector<GltfAnimation> out;
         std::string problem;
         DecodeGltf(damaged, model, out, problem);
+        // Imported, a damaged file is refused with the set untouched, or comes in.
+        WadObjectSet target = s.Set;
+        const GltfResult r = ImportGltf(target, 0, damaged, "damaged.glb", {});
+        if (!r.Ok) {
+            EXPECT_TRUE(target == s.Set) << r.Message;
+        }
     }
 }
 
