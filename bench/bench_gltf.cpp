@@ -5,6 +5,7 @@
 // PNG pages. TESSIVANE_BENCH_SET=path.was OBJECT=n measures a moveable of your own set instead.
 
 #include <benchmark/benchmark.h>
+#include <tiny_gltf.h>
 
 #include <cstdlib>
 #include <string>
@@ -67,6 +68,11 @@ const Scene& TheScene() {
     return s;
 }
 
+bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+              const unsigned char*, int, void*) {
+    return true;
+}
+
 int64_t KeyframesOf(const Scene& s) {
     int64_t n = 0;
     for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p)
@@ -100,17 +106,23 @@ void BM_ExportGltf(benchmark::State& state) {
         benchmark::DoNotOptimize(ExportGltf(s.Wad, s.Moveable, s.Work, {}, out, problem));
     }
     // What the file must hold: per keyframe a time, a translation and a rotation per joint, in
-    // floats; the mesh buffers and pages as written (the binary chunk less the animation
-    // floats and the copies of the keyframe words).
+    // floats; the mesh buffers and pages as written (the binary chunk less the animation floats
+    // and the deflated copy of the keyframe words).
     const int64_t keyframes = KeyframesOf(s);
     const double floats = double(keyframes) * (1 + 3 + 4 * double(s.Model.Meshes.size())) * 4;
-    int64_t words = 0;  // the keyframe words as stored, copied for the way back
-    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p)
-        words += int64_t(KeyframeWordsHeld(*WorkAnimAt(s.Work, p)));
+    tinygltf::Model file;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    loader.SetImageLoader(NoImages, nullptr);
+    double words = 0;
+    if (loader.LoadBinaryFromMemory(&file, &err, &warn, s.File.data(), unsigned(s.File.size())))
+        words = double(file.bufferViews[size_t(file.extras.Get("keyframeWords").Get("bufferView")
+                                                   .Get<int>())].byteLength);
     uint32_t json = 0, bin = 0;
     std::memcpy(&json, s.File.data() + 12, 4);
     if (s.File.size() > 20 + json + 8) std::memcpy(&bin, s.File.data() + 20 + json, 4);
-    const double meshesAndPages = double(bin) - floats - double(words) * 2;
+    const double meshesAndPages = double(bin) - floats - words;
+    state.counters["words_MB"] = words / 1e6;
     state.counters["file_MB"] = double(s.File.size()) / 1e6;
     state.counters["json_MB"] = double(json) / 1e6;
     state.counters["floats_MB"] = floats / 1e6;

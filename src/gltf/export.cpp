@@ -2,6 +2,8 @@
 #include <cstring>
 #include <map>
 
+#include <zlib.h>
+
 #include "anim/links.h"
 #include "gltf/gltf.h"
 #include "gltf/json_out.h"
@@ -44,6 +46,7 @@ struct JsonArray {
 // The binary chunk and the JSON arrays that name parts of it.
 struct Builder {
     std::vector<unsigned char> Bin;
+    std::vector<int16_t> Words;  // every animation's keyframe words, one after another
     JsonArray Views, Accessors, Animations, Nodes, Meshes, Skins, Materials, Textures, Images;
 
     int View(const void* data, size_t bytes, int target = 0) {
@@ -136,7 +139,7 @@ GltfLink LinkOf(const WadObjectSet& set, const LinkTarget& t, int32_t m) {
     return l;
 }
 
-void WriteAnimationExtras(JsonOut& o, const GltfAnimation& g, int wordsView) {
+void WriteAnimationExtras(JsonOut& o, const GltfAnimation& g, size_t wordStart) {
     const WadAnimation& a = g.Anim.Animation;
     o.Object();
     o.Field("stateID", a.StateID()).Field("frameRate", a.FrameRate());
@@ -170,7 +173,8 @@ void WriteAnimationExtras(JsonOut& o, const GltfAnimation& g, int wordsView) {
     o.End();
     o.Field("numCommands", g.NumCommands).Field("position", g.Position);
     o.Field("commandOffset", g.CommandOffset).Field("stateChangeOffset", g.StateChangeOffset);
-    o.Field("keyframeWords", wordsView).Field("keyframeWordCount", int64_t(KeyframeWordsHeld(g.Anim)));
+    o.Field("keyframeWordStart", int64_t(wordStart));
+    o.Field("keyframeWordCount", int64_t(KeyframeWordsHeld(g.Anim)));
     o.End();
 }
 
@@ -217,9 +221,15 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
             r[0] = float(q[i].X), r[1] = float(q[i].Y), r[2] = float(q[i].Z), r[3] = float(q[i].W);
         }
     }
-    // The stored words (each slot's box, offset and rotations) for the way back.
-    const size_t words = KeyframeWordsHeld(w);
-    const int wordsView = words == 0 ? -1 : b.View(w.KeyframeWords.data(), words * sizeof(int16_t));
+    // The stored words (each slot's box, offset and rotations) for the way back, deflated with
+    // every animation's at the end.
+    // Each word goes as its difference from the same word of the keyframe before, which is
+    // small where the pose moves little and deflates far better.
+    const size_t wordStart = b.Words.size();
+    const size_t size = w.Animation.KeyframeSize();
+    for (size_t i = 0, n = KeyframeWordsHeld(w); i < n; ++i)
+        b.Words.push_back(i < size ? w.KeyframeWords[i]
+                                   : int16_t(uint16_t(w.KeyframeWords[i]) - uint16_t(w.KeyframeWords[i - size])));
 
     // All the floats lie one after another in a single view.
     std::vector<float> all = times;
@@ -253,7 +263,7 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
         o.Field("node", int64_t(i)).Field("path", "rotation").End().End();
     }
     o.End().Key("extras");
-    WriteAnimationExtras(o, g, wordsView);
+    WriteAnimationExtras(o, g, wordStart);
     o.End();
 }
 
@@ -507,6 +517,20 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
                                                           : options.MoveableName;
     AddSkinnedMesh(b, model, DecodeTextures(set), name);
     for (int32_t p : positions) AddAnimation(b, AnimationOf(set, m, ws, p), model.Meshes.size());
+    // The words as little-endian 16-bit values, deflated at zlib's fastest level: as they are
+    // they would add a quarter to the file.
+    std::vector<unsigned char> words(b.Words.size() * 2);
+    for (size_t i = 0; i < b.Words.size(); ++i) {
+        words[2 * i] = uint8_t(uint16_t(b.Words[i]) & 0xFF);
+        words[2 * i + 1] = uint8_t(uint16_t(b.Words[i]) >> 8);
+    }
+    std::vector<unsigned char> deflated(compressBound(uLong(words.size())));
+    uLongf deflatedSize = uLongf(deflated.size());
+    if (compress2(deflated.data(), &deflatedSize, words.data(), uLong(words.size()), 1) != Z_OK) {
+        problem = "the keyframe words cannot be compressed";
+        return false;
+    }
+    const int wordsView = b.View(deflated.data(), deflatedSize);
     while (b.Bin.size() % 4 != 0) b.Bin.push_back(0);
 
     std::string json;
@@ -531,7 +555,10 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
     o.Key("buffers").Array().Object().Field("byteLength", int64_t(b.Bin.size())).End().End();
     o.Key("extras").Object().Field("set", options.SetName).Field("moveable", m);
     o.Field("objectID", set.Moveables[size_t(m)].ObjectID()).Field("name", options.MoveableName);
-    o.Field("meshSource", model.MeshSource).End();
+    o.Field("meshSource", model.MeshSource);
+    o.Key("keyframeWords").Object().Field("bufferView", wordsView);
+    o.Field("count", int64_t(b.Words.size())).Field("encoding", "deflate").End();
+    o.End();
     o.End();
     WriteGlb(json, b.Bin, out);
     return true;

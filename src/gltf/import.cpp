@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "gltf/gltf.h"
 #include "gltf/rotation.h"
 #include "preview/pose.h"
@@ -182,6 +184,7 @@ bool SameTurn(const Quaternion& a, const Quaternion& b) {
 
 struct Source {
     const tinygltf::Model* File = nullptr;
+    std::vector<int16_t> Words;  // the file's keyframe words, every animation's
     std::vector<int32_t> JointOfNode;
     const PreviewModel* Model = nullptr;
 };
@@ -227,17 +230,18 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     }
     const int64_t keys = std::llround(duration / step) + 1;
 
-    // The words the extras hold, when they fit the file.
+    // The words the extras hold, when they lie inside the file's words.
     std::vector<int16_t> stored;
     const int64_t storedCount = IntOf(x, "keyframeWordCount", 0);
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    if (storedCount > 0 && ViewBytes(file, int(IntOf(x, "keyframeWords", -1)), data, size) &&
-        size_t(storedCount) * 2 <= size) {
-        stored.resize(size_t(storedCount));
-        std::memcpy(stored.data(), data, stored.size() * 2);
-    }
-    const size_t storedSize = stored.empty() ? 0 : size_t(std::max<int64_t>(0, IntOf(x, "keyframeSize", 0)));
+    const int64_t storedStart = IntOf(x, "keyframeWordStart", -1);
+    const auto wordsHeld = static_cast<int64_t>(src.Words.size());
+    if (storedCount > 0 && storedStart >= 0 && storedStart <= wordsHeld &&
+        storedCount <= wordsHeld - storedStart)
+        stored.assign(src.Words.begin() + storedStart, src.Words.begin() + storedStart + storedCount);
+    const size_t storedSize = stored.empty() ? 0 : size_t(std::clamp<int64_t>(IntOf(x, "keyframeSize", 0), 0, 255));
+    // Each word went as its difference from the same word of the keyframe before.
+    for (size_t i = storedSize; storedSize > 0 && i < stored.size(); ++i)
+        stored[i] = int16_t(uint16_t(stored[i]) + uint16_t(stored[i - storedSize]));
     const size_t storedHeld = storedSize == 0 ? 0 : stored.size() / storedSize;
 
     std::vector<std::vector<int16_t>> slots;
@@ -323,7 +327,8 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     if (sameLayout)  // words past the last whole keyframe travel unchanged
         w.KeyframeWords.insert(w.KeyframeWords.end(), stored.begin() + ptrdiff_t(storedHeld * storedSize),
                                stored.end());
-    if (storedHeld == 0 && keys == 1 && storedCount == 0 && x.IsObject() && x.Has("keyframeWords")) {
+    if (storedHeld == 0 && keys == 1 && storedCount == 0 && x.IsObject() &&
+        x.Has("keyframeWordStart")) {
         // An animation without keyframes went out as its rest pose; it keeps none.
         bool rest = slots[0][6] == 0 && slots[0][7] == 0 && slots[0][8] == 0;
         for (size_t i = kRotationStart; i < slots[0].size(); ++i) rest = rest && slots[0][i] == 0;
@@ -392,6 +397,30 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     return true;
 }
 
+// The keyframe words the file's extras name (a deflated view of little-endian words); none
+// when they are missing or do not inflate to the count given.
+std::vector<int16_t> StoredWords(const tinygltf::Model& file) {
+    const Value& x = file.extras;
+    if (!x.IsObject() || !x.Has("keyframeWords")) return {};
+    const Value& w = x.Get("keyframeWords");
+    const int64_t count = IntOf(w, "count", -1);
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!w.IsObject() || !w.Has("encoding") || !w.Get("encoding").IsString() ||
+        w.Get("encoding").Get<std::string>() != "deflate" ||
+        !ViewBytes(file, int(std::clamp<int64_t>(IntOf(w, "bufferView", -1), -1, INT32_MAX)), data, size))
+        return {};
+    // Deflate shrinks at most about a thousand to one: a larger count is a lie.
+    if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64) return {};
+    std::vector<unsigned char> bytes(size_t(count) * 2);
+    uLongf got = uLongf(bytes.size());
+    if (uncompress(bytes.data(), &got, data, uLong(size)) != Z_OK || got != bytes.size()) return {};
+    std::vector<int16_t> words(static_cast<size_t>(count));
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    return words;
+}
+
 }  // namespace
 
 bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAnimation>& out,
@@ -424,6 +453,7 @@ bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAni
     for (size_t j = 0; j < skin.joints.size(); ++j)
         if (skin.joints[j] >= 0 && size_t(skin.joints[j]) < file.nodes.size())
             src.JointOfNode[size_t(skin.joints[j])] = int32_t(j);
+    src.Words = StoredWords(file);
     std::vector<GltfAnimation> decoded;
     for (const tinygltf::Animation& anim : file.animations) {
         GltfAnimation g;

@@ -2,6 +2,8 @@
 // keyframe 0 against the preview's pose, its times against FrameRate, its extras, and every
 // file the Khronos validator accepts.
 
+#include <zlib.h>
+
 #include <cmath>
 
 #include "preview/pose.h"
@@ -152,6 +154,15 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
     ASSERT_EQ(m.animations.size(), 2u);
     EXPECT_EQ(m.animations[0].name, AnimListLine(s.Work, 1));
     EXPECT_EQ(m.animations[1].name, AnimListLine(s.Work, 0));
+    const tinygltf::Value& stored = m.extras.Get("keyframeWords");
+    ASSERT_EQ(stored.Get("encoding").Get<std::string>(), "deflate");
+    const tinygltf::BufferView& view = m.bufferViews[size_t(stored.Get("bufferView").Get<int>())];
+    std::vector<int16_t> words(size_t(stored.Get("count").Get<int>()));
+    uLongf length = uLongf(words.size() * 2);
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(words.data()), &length,
+                         m.buffers[0].data.data() + view.byteOffset, uLong(view.byteLength)),
+              Z_OK);
+    ASSERT_EQ(length, words.size() * 2);
     for (size_t a = 0; a < 2; ++a) {
         const WorkAnimation& w = *WorkAnimAt(s.Work, options.Positions[a]);
         const int rate = std::max(1, int(w.Animation.FrameRate()));
@@ -165,12 +176,17 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
         EXPECT_EQ(x.Get("frameRate").Get<int>(), rate);
         EXPECT_EQ(x.Get("stateID").Get<int>(), w.Animation.StateID());
         EXPECT_EQ(x.Get("frameStart").Get<int>(), w.Animation.FrameStart());
-        // The stored words, each keyframe's box (words 0 to 5 of its slot) among them.
-        const tinygltf::BufferView& words = m.bufferViews[size_t(x.Get("keyframeWords").Get<int>())];
-        ASSERT_EQ(words.byteLength, KeyframeWordsHeld(w) * 2);
+        // The stored words, each keyframe's box (words 0 to 5 of its slot) among them, a slice
+        // of the file's deflated words.
+        const size_t start = size_t(x.Get("keyframeWordStart").Get<int>());
         ASSERT_EQ(x.Get("keyframeWordCount").Get<int>(), int(KeyframeWordsHeld(w)));
-        const auto* word = reinterpret_cast<const int16_t*>(m.buffers[0].data.data() + words.byteOffset);
-        EXPECT_TRUE(std::equal(word, word + KeyframeWordsHeld(w), w.KeyframeWords.begin()));
+        ASSERT_LE(start + KeyframeWordsHeld(w), words.size());
+        // Each word as its difference from the same word of the keyframe before.
+        const size_t size = w.Animation.KeyframeSize();
+        for (size_t i = 0; i < KeyframeWordsHeld(w); ++i) {
+            const auto before = uint16_t(i < size ? 0 : w.KeyframeWords[i - size]);
+            ASSERT_EQ(int16_t(uint16_t(words[start + i]) + before), w.KeyframeWords[i]) << "word " << i;
+        }
         EXPECT_EQ(x.Get("position").Get<int>(), options.Positions[a]);
     }
     EXPECT_EQ(m.extras.Get("set").Get<std::string>(), "figures.was");
