@@ -219,8 +219,8 @@ const std::vector<Command>& Commands() {
          "default all), at position P (default the end), or with --replace in place of all of\n"
          "OBJECT's. The file's skeleton must have a joint per mesh of OBJECT. Keyframes are\n"
          "sampled at each animation's FrameRate; a pose the file leaves as exported keeps its\n"
-         "stored words. The file's animations stand for the list they were exported from, and\n"
-         "their links follow the rules of insert:\n"
+         "stored words. The file's animations stand for the list of the moveable they were\n"
+         "exported from (OBJ below), and their links follow the rules of insert:\n"
          TESSIVANE_TABLE_RULES,
          3,
          false,
