@@ -71,6 +71,9 @@ int RunImportGltf(const CommandLine& cl) {
     const std::optional<std::string> map = cl.Value("map");
     if (map && map->empty()) throw UsageError("--map needs a file name");
     if (cl.Has("at") && cl.Has("replace")) throw UsageError("--at and --replace exclude each other");
+#ifdef TESSIVANE_NO_GLTF
+    throw FileFailure(cl.Positionals[2], "this build cannot read glTF files");
+#else
     auto position = [&](const char* option) -> std::optional<int32_t> {
         const std::optional<std::string> text = cl.Value(option);
         if (!text) return std::nullopt;
@@ -80,9 +83,6 @@ int RunImportGltf(const CommandLine& cl) {
                              *text + "\"");
         return static_cast<int32_t>(*v);
     };
-#ifdef TESSIVANE_NO_GLTF
-    throw FileFailure(cl.Positionals[2], "this build cannot read glTF files");
-#else
     GltfImportRequest request;
     if (const std::optional<std::string> list = cl.Value("anims"))
         request.Animations = ParsePositionList("--anims", *list);
