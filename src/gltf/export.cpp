@@ -395,6 +395,22 @@ void AddSkinnedMesh(Builder& b, const PreviewModel& model, const PreviewTextures
     b.Nodes.Out.End();
 }
 
+// A zlib stream of data, Huffman codes only: the differences of keyframe words are mostly
+// small numbers, which searching for repeats hardly shrinks further, at several times the cost.
+bool Deflate(const std::vector<unsigned char>& data, std::vector<unsigned char>& out) {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_HUFFMAN_ONLY) != Z_OK) return false;
+    out.resize(deflateBound(&z, uLong(data.size())));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int status = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return status == Z_STREAM_END;
+}
+
 void PutU32(Bytes& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
@@ -524,13 +540,12 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
         words[2 * i] = uint8_t(uint16_t(b.Words[i]) & 0xFF);
         words[2 * i + 1] = uint8_t(uint16_t(b.Words[i]) >> 8);
     }
-    std::vector<unsigned char> deflated(compressBound(uLong(words.size())));
-    uLongf deflatedSize = uLongf(deflated.size());
-    if (compress2(deflated.data(), &deflatedSize, words.data(), uLong(words.size()), 1) != Z_OK) {
+    std::vector<unsigned char> deflated;
+    if (!Deflate(words, deflated)) {
         problem = "the keyframe words cannot be compressed";
         return false;
     }
-    const int wordsView = b.View(deflated.data(), deflatedSize);
+    const int wordsView = b.View(deflated.data(), deflated.size());
     while (b.Bin.size() % 4 != 0) b.Bin.push_back(0);
 
     std::string json;

@@ -27,6 +27,9 @@ bool EncodeRows(int32_t width, int32_t height, const std::vector<png_bytep>& row
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_compression_level(png, compression);
+    // At the fastest level every row takes the Sub filter: trying all five per row costs more
+    // than it saves.
+    if (compression <= 1) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -10,7 +10,8 @@
 #include "preview/render.h"
 
 // Encodes width x height pixels (PackRGBA, top row first) as an 8-bit RGBA PNG into out, with
-// zlib's compression level (1 fastest, 9 smallest); false when libpng gives up.
+// zlib's compression level (1 fastest, 9 smallest; at 1 every row takes the Sub filter);
+// false when libpng gives up.
 constexpr int kDefaultPNGCompression = 6;
 bool EncodePNG(int32_t width, int32_t height, const uint32_t* pixels, Bytes& out,
                int compression = kDefaultPNGCompression);
