@@ -11,7 +11,8 @@ constexpr int kSoundWordOffset = 2;  // the sound word is the command's third wo
 constexpr uint16_t kSoundIDMask = 0x3FFF;
 constexpr size_t kOpcodeValues = 65536;
 
-// Words a command occupies, opcode included; 0 for an opcode of unknown length.
+}  // namespace
+
 int CommandWords(int16_t opcode) {
     switch (opcode) {
         case 1:
@@ -37,6 +38,8 @@ int CommandWords(int16_t opcode) {
             return 0;
     }
 }
+
+namespace {
 
 std::string SoundLineText(int32_t info, const SoundNameTable& soundNames) {
     if (info >= 0 && info < kNumSoundNames) return soundNames[static_cast<size_t>(info)];

@@ -51,5 +51,7 @@ void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation&
                     const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                     LoadResult& result);
 
-// Words a command occupies, opcode included; 0 for an opcode of unknown length.
+// Words an animation command occupies, opcode included; 0 for an opcode of unknown length.
+int CommandWords(int16_t opcode);
+// The same, under the name the table core uses.
 int AnimCommandSize(int16_t opcode);

@@ -152,6 +152,13 @@ struct InsertRequest {
     std::optional<int32_t> At;       // position in the destination's list; default: the end
     bool Replace = false;            // the inserted animations become the whole run
     std::optional<int32_t> Redirect;
+    // The source's record offsets name places in this set (its animations left this set and
+    // come back): records this set still holds there exactly are used again, not appended.
+    bool KeepHomes = false;
+    // Per source animation index, the index of this set it was taken from (-1 or missing:
+    // none): a link that finds that animation again, starting at the same frame, keeps its
+    // NextFrame as it is.
+    std::vector<int32_t> TakenFrom;
 };
 TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& request);
 

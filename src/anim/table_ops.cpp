@@ -297,7 +297,10 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
 
     TableChange c = IdentityChange(set, m);
     std::vector<AnimParcel> inserted;
-    for (int32_t k : chosen) inserted.push_back(Homeless(ParcelOf(source, sourceRun.First + k, false)));
+    for (int32_t k : chosen) {
+        AnimParcel p = ParcelOf(source, sourceRun.First + k, false);
+        inserted.push_back(request.KeepHomes ? std::move(p) : Homeless(std::move(p)));
+    }
     if (!request.Replace) c.Run = KeptRun(set, first, count);
     c.Run.insert(c.Run.begin() + at, inserted.begin(), inserted.end());
 
@@ -316,7 +319,10 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
             std::string lack;
             // From the set itself, a link that finds its own target again keeps its frame.
             auto sameTarget = [&](int32_t target) {
-                return &source == &set && !request.Replace && target == l.Target;
+                if (&source == &set && !request.Replace) return target == l.Target;
+                const auto t = static_cast<size_t>(l.Target);
+                return t < request.TakenFrom.size() && request.TakenFrom[t] == target &&
+                       set.Animations[static_cast<size_t>(target)].FrameStart() == from.FrameStart();
             };
             if (o.Moveable == sm) {
                 const int32_t k = o.Position;
@@ -328,7 +334,8 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
                     const WadAnimation& to = request.Replace
                                                  ? c.Run[static_cast<size_t>(k)].Record
                                                  : set.Animations[static_cast<size_t>(first + k)];
-                    if (!sameTarget(first + k)) frame = ShiftedFrame(frame, from, to);
+                    if (request.Replace || !sameTarget(first + k))
+                        frame = ShiftedFrame(frame, from, to);
                     l = request.Replace ? ParcelLink{ParcelLink::Parcel, k}
                                         : ParcelLink{ParcelLink::Animation, first + k};
                     return;
@@ -379,7 +386,11 @@ TableResult InsertAnimations(WadObjectSet& set, int32_t m, const InsertRequest& 
             if (p < 0) continue;
             const WadAnimation& to = c.Run[static_cast<size_t>(p)].Record;
             r.Index = first + p;
-            r.FrameRule = k < n ? LinkRoute::ShiftFrame : LinkRoute::SetFrame;
+            // A target whose frames are the old one's keeps every entry frame as it was.
+            const bool sameFrames = to.FrameStart() == set.Animations[a].FrameStart() &&
+                                    to.FrameEnd() == set.Animations[a].FrameEnd();
+            r.FrameRule = k >= n ? LinkRoute::SetFrame
+                                 : sameFrames ? LinkRoute::KeepFrame : LinkRoute::ShiftFrame;
             r.OldStart = set.Animations[a].FrameStart();
             r.EnterFrame = to.FrameStart();
             r.NewEnd = to.FrameEnd();

@@ -201,6 +201,38 @@ const std::vector<Command>& Commands() {
          false,
          {{"old", false, false}},
          RunRecover},
+        {"gltf",
+         "gltf SET OBJECT --out FILE.glb [--anims LIST] [--skin OBJECT]",
+         "Writes the moveable, its skeleton and its animations as one binary glTF 2.0 file,\n"
+         "as Blender and other 3D programs read it: a skinned mesh with a joint per mesh and an\n"
+         "animation per animation, named as its list line, with what glTF has no place for in\n"
+         "extras (see the README). --anims exports only the positions given (such as 0,3,7-9),\n"
+         "--skin dresses the skeleton with another moveable's meshes (LARA wears LARA_SKIN's\n"
+         "by default, as in the preview).\n",
+         2,
+         false,
+         {{"out", true, false}, {"anims", true, false}, {"skin", true, false}},
+         RunGltf},
+        {"import-gltf",
+         "import-gltf SET OBJECT FILE.glb [--anims LIST] [--at P | --replace] [--redirect P] "
+         "--out OUT [--map M.json]",
+         "Reads the animations of a glTF file exported by the gltf command (and edited, say, in\n"
+         "Blender) into OBJECT's list: those of --anims (their order in the file, from 0;\n"
+         "default all), at position P (default the end), or with --replace in place of all of\n"
+         "OBJECT's. The file's skeleton must have a joint per mesh of OBJECT. Keyframes are\n"
+         "sampled at each animation's FrameRate; a pose the file leaves as exported keeps its\n"
+         "stored words. The file's animations stand for the list of the moveable they were\n"
+         "exported from (OBJ below), and their links follow the rules of insert:\n"
+         TESSIVANE_TABLE_RULES,
+         3,
+         false,
+         {{"anims", true, false},
+          {"at", true, false},
+          {"replace", false, false},
+          {"redirect", true, false},
+          {"out", true, false},
+          {"map", true, false}},
+         RunImportGltf},
     };
     return commands;
 }

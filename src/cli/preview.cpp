@@ -10,7 +10,7 @@
 #include "anim/working.h"
 #include "preview/render.h"
 #ifndef TESSIVANE_NO_PNG
-#include "png.h"
+#include "png/png.h"
 #endif
 
 namespace {

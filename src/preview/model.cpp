@@ -16,9 +16,20 @@ uint16_t ReadU16(ByteReader& r, const char* section) {
     return static_cast<uint16_t>(r.ReadI16(section));
 }
 
-// Skips the normals or shades, whose count's sign says which follow.
-void SkipNormals(ByteReader& r) {
+// Reads the normals, or skips the shades, whose count's sign says which follow. Normals are
+// kept only when there is one per vertex.
+void ReadNormals(ByteReader& r, Mesh& m) {
     const int16_t n = r.ReadI16("mesh normals");
+    if (n > 0 && static_cast<size_t>(n) == m.Vertices.size()) {
+        r.Require(n, 6, "mesh normals");
+        m.Normals.resize(static_cast<size_t>(n));
+        for (MeshVertex& v : m.Normals) {
+            v.X = r.ReadI16("mesh normals");
+            v.Y = r.ReadI16("mesh normals");
+            v.Z = r.ReadI16("mesh normals");
+        }
+        return;
+    }
     const int64_t bytes = n > 0 ? int64_t{n} * 6 : -int64_t{n} * 2;
     r.Require(bytes, 1, "mesh normals");
     r.ReadBytes(static_cast<size_t>(bytes), "mesh normals");
@@ -52,7 +63,7 @@ void DecodeMeshBody(ByteReader& r, Mesh& m) {
         v.Y = r.ReadI16("mesh vertices");
         v.Z = r.ReadI16("mesh vertices");
     }
-    SkipNormals(r);
+    ReadNormals(r, m);
     const uint16_t numPolygons = ReadU16(r, "mesh polygons");
     r.Require(numPolygons, 12, "mesh polygons");
     m.Polygons.reserve(numPolygons);

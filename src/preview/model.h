@@ -26,6 +26,7 @@ struct MeshPolygon {
 
 struct Mesh {
     std::vector<MeshVertex> Vertices;
+    std::vector<MeshVertex> Normals;  // one per vertex (length about 16384), or none (shades)
     std::vector<MeshPolygon> Polygons;
 };
 

@@ -169,8 +169,10 @@ bool DrawTriangle(Image& img, Corner a, Corner b, Corner c, const Fill& fill, Re
     return true;
 }
 
+}  // namespace
+
 // The sample rectangle's corners TL, TR, BR, BL in texel coordinates.
-std::array<std::array<float, 2>, 4> RectCorners(const TextureRect& r) {
+static std::array<std::array<float, 2>, 4> RectCorners(const TextureRect& r) {
     const auto x0 = float(r.X), y0 = float(r.Y), x1 = float(r.X + r.Width),
                y1 = float(r.Y + r.Height);
     return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
@@ -201,6 +203,8 @@ int32_t SampleIndex(const MeshPolygon& p) {
     if (p.Corners == 4) return std::abs(int32_t{p.TextureWord});
     return static_cast<uint16_t>(p.TextureWord) & 0x0FFF;
 }
+
+namespace {
 
 // Draws the polygon; false when it would take the picture's work past limit.
 bool DrawPolygon(Image& img, const std::vector<ScreenVertex>& sv, const MeshPolygon& p,

@@ -3,6 +3,7 @@
 // A software rasterizer: draws a posed model into an RGBA image with a depth buffer, from a
 // camera that orbits the model and frames a box.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct Image {
     void Clear(uint32_t colour);
     uint32_t At(int32_t x, int32_t y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
+
+// The texel coordinates (0..256 across a page) of each polygon corner from its texture word;
+// a triangle fills the first three.
+std::array<std::array<float, 2>, 4> CornerTexels(const MeshPolygon& p, const TextureRect& r);
+// The texture sample a polygon's texture word names.
+int32_t SampleIndex(const MeshPolygon& p);
 
 enum class Shading { Textured, Flat };
 

@@ -1,0 +1,234 @@
+// An unedited export read back gives every animation exactly: keyframe words, record fields,
+// state changes with dispatches, commands. Edited poses come back within half a unit, and
+// files that do not fit the moveable are refused.
+
+#include <cmath>
+
+#include "gltf/rotation.h"
+#include "gltf/transfer.h"
+#include "preview/pose.h"
+#include "test_gltf_support.h"
+
+using namespace gltftest;
+
+namespace {
+
+// The record's fields that travel with the animation (not its offsets into the set).
+void ExpectSameRecord(const WadAnimation& got, const WadAnimation& want, const std::string& what) {
+    // FrameRate to FrameEnd, NextFrame, NumStateChanges, NumAnimCommands; NextAnimation is
+    // compared as a link.
+    for (size_t i = 4; i < 38; ++i) {
+        if ((i >= 28 && i < 30) || (i >= 34 && i < 36)) continue;
+        EXPECT_EQ(got.Bytes[i], want.Bytes[i]) << what << " record byte " << i;
+    }
+}
+
+void ExpectRoundTrip(const Selected& s, const std::string& what) {
+    const Bytes glb = Export(s);
+    const PreviewModel model = GltfModel(s.Set, s.Moveable, -1);
+    std::vector<GltfAnimation> back;
+    std::string problem;
+    ASSERT_TRUE(DecodeGltf(glb, model, back, problem)) << what << ": " << problem;
+    ASSERT_EQ(back.size(), size_t(s.Work.NumWorkAnims)) << what;
+    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
+        const GltfAnimation want = AnimationOf(s.Set, s.Moveable, s.Work, p);
+        const GltfAnimation& got = back[size_t(p)];
+        const std::string at = what + " position " + std::to_string(p);
+        EXPECT_EQ(got.Name, want.Name) << at;
+        EXPECT_EQ(got.Anim.KeyframeWords, want.Anim.KeyframeWords) << at;
+        EXPECT_EQ(got.Anim.KeyframeWordCount, int32_t(want.Anim.KeyframeWords.size())) << at;
+        ExpectSameRecord(got.Anim.Animation, want.Anim.Animation, at);
+        EXPECT_TRUE(got.Next == want.Next) << at;
+        EXPECT_TRUE(got.StateChanges == want.StateChanges) << at;
+        EXPECT_EQ(got.CommandWords, want.CommandWords) << at;
+        EXPECT_EQ(got.NumCommands, want.NumCommands) << at;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(GltfRoundTrip, UneditedExportsComeBackExactly) {
+    // Figures, and sets of random keyframe words: slots of every length, garbage words, links
+    // into other moveables.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (const bool figures : {true, false}) {
+            SetShape shape = figures ? FigureShape(seed) : SetShape{};
+            shape.Seed = seed;
+            shape.MaxAnimsPerMoveable = 8;
+            const ObjectSet set = GenerateObjectSet(shape);
+            for (int32_t m = 0; m < set.WadData.NumMoveables; ++m) {
+                Selected s;
+                Select(set.WadData, m, s);
+                if (GltfModel(s.Set, m, -1).Meshes.empty() || s.Work.NumWorkAnims == 0) continue;
+                ExpectRoundTrip(s, (figures ? "figure seed " : "random seed ") +
+                                       std::to_string(seed) + " moveable " + std::to_string(m));
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Where the sample sets lie beside the repository: every animation of LARA in coastal, and
+// every moveable with meshes of the other sets, read back and imported in place of the list.
+TEST(GltfRoundTrip, EveryAnimationOfTheRealSets) {
+    const fs::path candidates[] = {fs::path(TESSIVANE_SOURCE_DIR) / ".." / "shared" / "samples",
+                                   "/work/shared/samples"};
+    fs::path dir;
+    for (const fs::path& d : candidates)
+        if (fs::exists(d / "coastal.WAS")) dir = d;
+    if (dir.empty()) GTEST_SKIP() << "sample sets not present";
+    int checked = 0;
+    for (const char* name : {"coastal.WAS", "TR4 color.was", "AnotherClassic.was"}) {
+        if (!fs::exists(dir / name)) continue;
+        ObjectSet set;
+        SampleToInfoTable table{};
+        SetError err;
+        ASSERT_TRUE(LoadObjectSet((dir / name).string(), set, table, err)) << err.Error.Description;
+        const bool coastal = std::string(name) == "coastal.WAS";
+        for (int32_t m = 0; m < (coastal ? 1 : set.WadData.NumMoveables); ++m) {
+            Selected s;
+            Select(set.WadData, m, s);
+            if (GltfModel(s.Set, m, -1).Meshes.empty() || s.Work.NumWorkAnims == 0) continue;
+            if (coastal) {
+                EXPECT_GT(s.Work.NumWorkAnims, 400);
+            }
+            ExpectRoundTrip(s, std::string(name) + " moveable " + std::to_string(m));
+            // Imported in place of the list, the file gives back the set byte for byte.
+            WadObjectSet back = s.Set;
+            GltfImportRequest replace;
+            replace.Replace = true;
+            const GltfResult r = ImportGltf(back, m, Export(s), "file.glb", replace);
+            EXPECT_TRUE(r.Ok) << name << " moveable " << m << ": " << r.Message;
+            EXPECT_TRUE(back == s.Set) << name << " moveable " << m;
+            if (::testing::Test::HasFailure()) return;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// An edited keyframe: the new pose within half a unit, a new box of the posed meshes.
+TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
+    const ObjectSet set = GenerateObjectSet(FigureShape(4));
+    Selected s;
+    Select(set.WadData, 0, s);
+    ASSERT_GT(s.Work.NumWorkAnims, 0);
+    const Bytes glb = Export(s);
+    tinygltf::Model m = Parse(glb);
+    // Turn joint 1 of keyframe 0 of animation 0 by 30 degrees about glTF's y and move the root.
+    tinygltf::Animation& anim = m.animations[0];
+    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    int rotationAccessor = -1, offsetAccessor = -1;
+    for (const auto& c : anim.channels) {
+        if (c.target_node == 1 && c.target_path == "rotation")
+            rotationAccessor = anim.samplers[size_t(c.sampler)].output;
+        if (c.target_node == 0 && c.target_path == "translation")
+            offsetAccessor = anim.samplers[size_t(c.sampler)].output;
+    }
+    ASSERT_GE(rotationAccessor, 0);
+    auto floats = [&](int accessor) {
+        const auto& a = m.accessors[size_t(accessor)];
+        const auto& v = m.bufferViews[size_t(a.bufferView)];
+        return reinterpret_cast<float*>(m.buffers[0].data.data() + v.byteOffset + a.byteOffset);
+    };
+    const double half = 3.141592653589793 / 12;
+    float* q = floats(rotationAccessor);
+    const Quaternion edited{0, std::sin(half), 0, std::cos(half)};
+    q[0] = float(edited.X), q[1] = float(edited.Y), q[2] = float(edited.Z), q[3] = float(edited.W);
+    float* o = floats(offsetAccessor);
+    o[0] = float(o[0] - 100.3 / 512);  // .wad x grows by 100.3
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
+    const std::string bytes = stream.str();
+    std::vector<GltfAnimation> back;
+    std::string problem;
+    ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem)) << problem;
+    const WorkAnimation& was = *WorkAnimAt(s.Work, 0);
+    const WorkAnimation& got = back[0].Anim;
+    const Keyframe before = DecodeKeyframe(was, 0, model.Meshes.size());
+    const Keyframe after = DecodeKeyframe(got, 0, model.Meshes.size());
+    EXPECT_EQ(after.Offset[0], before.Offset[0] + 100);
+    EXPECT_EQ(after.Offset[1], before.Offset[1]);
+    // Joint 1 now turns 30 degrees about y (glTF's y is the .wad's -y).
+    const Matrix34 r = RotationMatrix(after.Angles[1]);
+    EXPECT_NEAR(r.M[0], std::cos(2 * half), 2e-3);
+    EXPECT_NEAR(r.M[2], -std::sin(2 * half), 2e-3);
+    EXPECT_NEAR(r.M[5], 1, 1e-9);
+    // The posed box of the new pose is stored.
+    const Box box = PosedBox(model, PoseAtKeyframe(model, got, 0, 0));
+    EXPECT_NEAR(after.StoredBox[0], box.MinX, 0.5);
+    EXPECT_NEAR(after.StoredBox[5], box.MaxZ, 0.5);
+    // The other keyframes and the rest of the record are as they were.
+    const size_t size = was.Animation.KeyframeSize();
+    EXPECT_EQ(got.Animation.KeyframeSize(), size);
+    EXPECT_TRUE(std::equal(was.KeyframeWords.begin() + ptrdiff_t(size), was.KeyframeWords.end(),
+                           got.KeyframeWords.begin() + ptrdiff_t(size)));
+    EXPECT_EQ(got.Animation.StateID(), was.Animation.StateID());
+}
+
+TEST(GltfRoundTrip, FilesThatDoNotFitAreRefused) {
+    const ObjectSet set = GenerateObjectSet(FigureShape(6));
+    Selected s;
+    Select(set.WadData, 0, s);
+    const Bytes glb = Export(s);
+    PreviewModel model = GltfModel(s.Set, 0, -1);
+    std::vector<GltfAnimation> back{GltfAnimation{}};
+    std::string problem;
+    PreviewModel fewer = model;
+    fewer.Meshes.pop_back();
+    EXPECT_FALSE(DecodeGltf(glb, fewer, back, problem));
+    EXPECT_NE(problem.find("joints"), std::string::npos) << problem;
+    EXPECT_EQ(back.size(), 1u) << "the output is untouched";
+    for (const Bytes& bad : {Bytes{}, Bytes(glb.begin(), glb.begin() + ptrdiff_t(glb.size() / 2)),
+                             Bytes{'g', 'l', 'T', 'F', 2, 0, 0, 0}}) {
+        EXPECT_FALSE(DecodeGltf(bad, model, back, problem));
+        EXPECT_FALSE(problem.empty());
+    }
+    // A rotation track that points outside the buffer.
+    tinygltf::Model m = Parse(glb);
+    m.accessors[size_t(m.animations[0].samplers[1].output)].count = 1u << 30;
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
+    const std::string bytes = stream.str();
+    EXPECT_FALSE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem));
+    EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of a file changed at random: refused or read, never a crash or a read past a buffer.
+TEST(GltfRoundTrip, DamagedFilesNeverCrash) {
+    const ObjectSet set = GenerateObjectSet(FigureShape(8));
+    Selected s;
+    Select(set.WadData, 0, s);
+    const Bytes glb = Export(s);
+    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Bytes damaged = glb;
+        const int flips = 1 + int(next() % 8);
+        for (int f = 0; f < flips; ++f) {
+            // Mostly the JSON chunk, where the counts and offsets are.
+            const size_t at = next() % 4 == 0 ? next() % damaged.size() : 20 + next() % 4000;
+            damaged[at % damaged.size()] = static_cast<uint8_t>(next());
+        }
+        std::vector<GltfAnimation> out;
+        std::string problem;
+        DecodeGltf(damaged, model, out, problem);
+        // Imported, a damaged file is refused with the set untouched, or comes in.
+        WadObjectSet target = s.Set;
+        const GltfResult r = ImportGltf(target, 0, damaged, "damaged.glb", {});
+        if (!r.Ok) {
+            EXPECT_TRUE(target == s.Set) << r.Message;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+
+// Generated sets, their moveables' animations and the exported files, for the glTF tests.
+
+#include <gtest/gtest.h>
+
+#include <tiny_gltf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "generator/generator.h"
+#include "gltf/gltf.h"
+
+namespace gltftest {
+
+namespace fs = std::filesystem;
+
+// A moveable of a set with its animations loaded as the window loads them.
+struct Selected {
+    WadObjectSet Set;
+    int32_t Moveable = 0;
+    WorkingSet Work;
+};
+
+inline void Select(const WadObjectSet& set, int32_t m, Selected& s) {
+    s.Set = set;
+    s.Moveable = m;
+    s.Work = WorkingSet{};
+    static const SoundNameTable names{};
+    static const SampleToInfoTable table{};
+    LoadAnimations(s.Work, s.Set, m, table, names);
+}
+
+inline SetShape FigureShape(uint32_t seed) {
+    SetShape shape;
+    shape.Seed = seed;
+    shape.FigureDetail = 1;
+    shape.MaxAnimsPerMoveable = 6;
+    return shape;
+}
+
+inline Bytes Export(const Selected& s, const GltfExportOptions& options = {}) {
+    Bytes glb;
+    std::string problem;
+    EXPECT_TRUE(ExportGltf(s.Set, s.Moveable, s.Work, options, glb, problem)) << problem;
+    return glb;
+}
+
+inline tinygltf::Model Parse(const Bytes& glb) {
+    tinygltf::Model m;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    EXPECT_TRUE(loader.LoadBinaryFromMemory(&m, &err, &warn, glb.data(),
+                                            static_cast<unsigned int>(glb.size())))
+        << err;
+    return m;
+}
+
+// A folder of this test process, removed when it ends.
+struct TempFolder {
+    fs::path Dir = fs::temp_directory_path() / ("tessivane-gltf-" + std::to_string(::getpid()));
+    TempFolder() { fs::create_directories(Dir); }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+};
+
+inline fs::path TempFile(const std::string& name) {
+    static const TempFolder folder;
+    return folder.Dir / name;
+}
+
+inline void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline bool OnPath(const char* program) {
+    const std::string probe = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+// Runs a command and returns its exit status and standard output.
+inline int RunCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace gltftest
