@@ -40,6 +40,7 @@
 #include "model/memberpath.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
+#include "ui/AnimationMenu.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlHelp.h"
@@ -220,6 +221,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     CreateStatusBar();
     CreateDetailsArea();
     CreatePreviewArea();
+    AnimMenu = new AnimationMenu(*this);
     session_.UseSoundNames(catalogue_.SoundNames);
     UpdateUndoActions();
     UpdateCaption();
