@@ -14,6 +14,7 @@
 
 #include "anim/ranges.h"
 #include "anim/working.h"
+#include "ui/AnimPreview.h"
 #include "ui/CodePage.h"
 
 namespace {
@@ -113,8 +114,12 @@ InsertDialog::InsertDialog(std::unique_ptr<SetSession> source, const QString& na
     anims_->setObjectName(QLatin1String("InsertAnims"));
     anims_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     anims_->setToolTip(QLatin1String("The animations to insert; none chosen: all of them"));
+    preview_ = new AnimPreview(this);
+    preview_->setObjectName(QLatin1String("InsertPreview"));
+    preview_->setMinimumSize(240, 240);
     lists->addWidget(objects_);
     lists->addWidget(anims_);
+    lists->addWidget(preview_, 1);
     layout->addLayout(lists);
     const WadObjectSet& wad = source_->Wad();
     for (size_t m = 0; m < wad.Moveables.size(); ++m) {
@@ -122,6 +127,7 @@ InsertDialog::InsertDialog(std::unique_ptr<SetSession> source, const QString& na
         objects_->addItem(QString::number(m) + QLatin1String(" ") + FromWindows1252(own));
     }
     connect(objects_, &QListWidget::currentRowChanged, this, [this] { FillAnimations(); });
+    connect(anims_, &QListWidget::currentRowChanged, this, [this] { ShowPreview(); });
 
     auto* form = new QFormLayout;
     at_ = PositionBox(this, "InsertAt", count, count);
@@ -148,6 +154,9 @@ void InsertDialog::FillAnimations() {
     anims_->clear();
     const int m = objects_->currentRow();
     if (m < 0) return;
+    // The source's own working set feeds the preview; nothing of it is ever stored.
+    source_->Deselect();
+    source_->Load(m);
     const WadObjectSet& wad = source_->Wad();
     const AnimRun run = MoveableAnimRun(wad, m);
     QStringList lines;
@@ -157,6 +166,15 @@ void InsertDialog::FillAnimations() {
                      QLatin1String(" - StateID") + QString::fromStdString(SignSlot(a.StateID()));
     }
     anims_->addItems(lines);
+    preview_->ResetView();
+    ShowPreview();
+}
+
+void InsertDialog::ShowPreview() {
+    const int32_t p = std::max(anims_->currentRow(), 0);
+    preview_->Show(AnimationScene(previewModels_, source_->Loads(), source_->Wad(),
+                                  source_->Work(), p),
+                   false);
 }
 
 InsertRequest InsertDialog::Request() const {

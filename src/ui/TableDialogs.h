@@ -16,6 +16,9 @@
 #include "catalogue/catalogue.h"
 #include "session/session.h"
 
+#include "ui/PreviewScenes.h"
+
+class AnimPreview;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -56,8 +59,12 @@ class InsertDialog : public QDialog {
 
   private:
     void FillAnimations();
+    // The preview shows the animation last clicked in the list (the first one before).
+    void ShowPreview();
 
     std::unique_ptr<SetSession> source_;
+    PreviewModels previewModels_;
+    AnimPreview* preview_ = nullptr;
     Attempt attempt_;
     QListWidget* objects_ = nullptr;
     QListWidget* anims_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "editor_support.h"
+#include "ui/AnimPreview.h"
 #include "ui/TableDialogs.h"
 
 namespace {
@@ -86,6 +87,25 @@ class TestAnimationMenu : public WindowTest {
             QVERIFY2(inList.contains(e->Get<QAction>(name)), name);
         }
         QVERIFY(e->Window->findChild<QMenu*>("Mnu_Animation"));
+    }
+
+    // Ctrl+D duplicates; Del deletes in the list, not in a text box.
+    void keys() {
+        auto e = Start(2);
+        e->Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e->Window.get()));
+        ListBox* list = e->List("AniLst");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(StateIDs(*e), QStringList({"10", "11", "12", "12", "13"}));
+        QLineEdit* box = e->Get<QLineEdit>("StateID");
+        box->setFocus();
+        box->setCursorPosition(0);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(list->count(), 5);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(StateIDs(*e), QStringList({"10", "11", "12", "13"}));
     }
 
     // Duplicate puts the copy right after the line and selects it; undo gives back the exact
@@ -169,6 +189,11 @@ class TestAnimationMenu : public WindowTest {
         QVERIFY(dialog);
         auto* anims = dialog->findChild<QListWidget*>("InsertAnims");
         QCOMPARE(anims->count(), 3);
+        // A preview of the source's animations stands beside the lists.
+        auto* preview = dialog->findChild<AnimPreview*>("InsertPreview");
+        QVERIFY(preview && preview->isVisible());
+        anims->setCurrentRow(2);
+        anims->clearSelection();
         anims->item(1)->setSelected(true);
         anims->item(2)->setSelected(true);
         dialog->findChild<QSpinBox*>("InsertAt")->setValue(1);
