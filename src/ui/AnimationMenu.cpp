@@ -16,6 +16,7 @@
 #include "anim/ranges.h"
 #include "anim/working.h"
 #include "ui/ListBox.h"
+#include "ui/SetFiles.h"
 #include "ui/Main_Frm.h"
 #include "ui/TableDialogs.h"
 #include "ui/TextNumbers.h"
@@ -35,15 +36,6 @@ std::pair<int, QString> DraggedLine(const QMimeData* data) {
     stream >> row >> column >> roles;
     if (stream.status() != QDataStream::Ok || !stream.atEnd()) return {-1, QString()};
     return {row, roles.value(Qt::DisplayRole).toString()};
-}
-
-// A path in the file system's own encoding, as the core opens it.
-std::string LocalPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
 }
 
 QString Plural(int32_t n, const char* what) {

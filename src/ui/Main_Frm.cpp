@@ -92,16 +92,6 @@ QLineEdit* MakeTextBox(QWidget* parent, const char* name, const char* text, cons
     return Place(new QLineEdit(QLatin1String(text), parent), name, r);
 }
 
-// Paths travel to the core in the file system's own encoding: UTF-8 on Windows, where the core
-// opens files through the wide calls.
-std::string LocalPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
 QString LocalText(const std::string& text) {
 #ifdef Q_OS_WIN
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

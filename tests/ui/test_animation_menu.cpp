@@ -180,6 +180,13 @@ class TestAnimationMenu : public WindowTest {
     void insertFromAnotherSet() {
         auto e = Start(0);
         const QString other = WriteSet(LoopingSet({20, 21, 22}), dir_->path(), "other");
+        // A set that cannot be read: a message naming it, no dialog, nothing changed.
+        e->Fake.Answers << Path("missing.was");
+        Trigger(*e, "Mnu_Animation_Insert");
+        QCOMPARE(e->Fake.Messages.size(), 1);
+        QVERIFY(e->Fake.Messages[0].Text.contains("missing."));
+        QVERIFY(!e->Window->findChild<InsertDialog*>());
+        e->Fake.Messages.clear();
         e->Fake.Dialogs.clear();
         e->Fake.Answers << other;
         Trigger(*e, "Mnu_Animation_Insert");
