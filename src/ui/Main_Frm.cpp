@@ -40,6 +40,7 @@
 #include "model/memberpath.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
+#include "ui/AnimationMenu.h"
 #include "ui/AppIcon.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlHelp.h"
@@ -89,16 +90,6 @@ ListBox* MakeList(QWidget* parent, const char* name, const QRect& r) {
 
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const char* text, const QRect& r) {
     return Place(new QLineEdit(QLatin1String(text), parent), name, r);
-}
-
-// Paths travel to the core in the file system's own encoding: UTF-8 on Windows, where the core
-// opens files through the wide calls.
-std::string LocalPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
 }
 
 QString LocalText(const std::string& text) {
@@ -220,6 +211,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
     CreateStatusBar();
     CreateDetailsArea();
     CreatePreviewArea();
+    AnimMenu = new AnimationMenu(*this);
     session_.UseSoundNames(catalogue_.SoundNames);
     UpdateUndoActions();
     UpdateCaption();

@@ -19,6 +19,7 @@
 
 class ClientArea;
 class AnimDetails;
+class AnimationMenu;
 class AnimPreview;
 class ListBox;
 class QAction;
@@ -94,6 +95,7 @@ class Main_Frm : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    friend class AnimationMenu;
     class HoldOff;
 
     void CreateControls();
@@ -193,6 +195,7 @@ class Main_Frm : public QMainWindow {
     AnimDetails* Details = nullptr;
     QLabel* LinksFollowLabel = nullptr;
     AnimPreview* Preview = nullptr;
+    AnimationMenu* AnimMenu = nullptr;
 
     FileDialog FM;
     FileDialog FM2;

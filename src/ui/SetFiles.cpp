@@ -1,5 +1,6 @@
 #include "ui/SetFiles.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -46,4 +47,12 @@ StartArguments ParseStartArguments(const QStringList& arguments) {
         }
     }
     return out;
+}
+
+std::string LocalPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
 }

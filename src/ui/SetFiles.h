@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 class QMimeData;
 
@@ -23,3 +24,7 @@ struct StartArguments {
 };
 StartArguments ParseStartArguments(const QStringList& arguments);
 extern const char* const kStartUsage;
+
+// A path as the core opens it: in the file system's own encoding (UTF-8 on Windows, where the
+// core opens files through the wide calls).
+std::string LocalPath(const QString& path);

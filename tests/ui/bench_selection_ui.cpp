@@ -2,10 +2,13 @@
 // animations, the extraction of the next moveable's 2,000 and the refill of both lists; with
 // the preview seen, until its first picture of a LARA-sized figure is painted.
 // Run by hand: bench_selection_ui -iterations 10 (QT_QPA_PLATFORM=offscreen), not part of the
-// test suite.
+// test suite. tableEdits times Duplicate and Delete on a LARA-sized moveable of 710 animations
+// until the window is repainted, side by side with a selection of that moveable.
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,24 +22,28 @@ constexpr int kAnimations = 2000;
 // Splits each box face of the figure so that it has about as many polygons as LARA.
 constexpr int32_t kLaraSizedDetail = 4;
 
-// Two moveables of kAnimations animations each, so every selection stores one and loads the
-// other.
-ObjectSet TwoLargeMoveables() {
+// Two moveables of count animations each, so every selection stores one and loads the other.
+ObjectSet TwoLargeMoveables(int count = kAnimations) {
     SetShape shape;
     shape.Moveables = 2;
-    shape.MaxAnimsPerMoveable = 3 * kAnimations;
+    shape.MaxAnimsPerMoveable = 3 * count;
     shape.KeyframeWordsPerAnim = 40;
     shape.CommandsPerAnim = 3;
     ObjectSet set;
     for (shape.Seed = 1;; ++shape.Seed) {
         set = GenerateObjectSet(shape);
-        if (set.WadData.NumAnimations >= 2 * kAnimations) break;
+        if (set.WadData.NumAnimations >= 2 * count) break;
     }
     WadObjectSet& wad = set.WadData;
-    wad.Animations.resize(2 * kAnimations);
-    wad.NumAnimations = 2 * kAnimations;
+    wad.Animations.resize(static_cast<size_t>(2 * count));
+    wad.NumAnimations = 2 * count;
+    // Every link leads into the two runs.
+    for (WadAnimation& a : wad.Animations)
+        a.SetNextAnimation(static_cast<int16_t>(a.NextAnimation() % (2 * count)));
+    for (WadDispatch& d : wad.Dispatches)
+        d.SetNextAnimation(static_cast<int16_t>(d.NextAnimation() % (2 * count)));
     wad.Moveables[0].SetAnimIndex(0);
-    wad.Moveables[1].SetAnimIndex(kAnimations);
+    wad.Moveables[1].SetAnimIndex(static_cast<int16_t>(count));
     GiveFigures(wad, kLaraSizedDetail);
     return set;
 }
@@ -123,6 +130,54 @@ class BenchSelectionUi : public QObject {
             QCOMPARE(p->ImagesMade(), made);
         }
         QVERIFY(e.Fake.Messages.isEmpty());
+    }
+
+    // Duplicate of the animation at line 300 and Delete of the copy on a moveable of 710
+    // animations, each until the window is repainted, against a selection of that moveable
+    // (the other one selected before), measured in one run; the ratio is printed.
+    void tableEdits() {
+        constexpr int kLara = 710;
+        const QString path = WriteSet(TwoLargeMoveables(kLara), sets_.path(), "lara");
+        Editor e(path);
+        ListBox* objects = e.List("ObjLst");
+        ListBox* anims = e.List("AniLst");
+        QVERIFY(QTest::qWaitForWindowExposed(e.Window.get()));
+        objects->SetListIndex(0);
+        QCoreApplication::processEvents();
+        QAction* duplicate = e.Get<QAction>("Mnu_Animation_Duplicate");
+        QAction* erase = e.Get<QAction>("Mnu_Animation_Delete");
+        const int rounds = 10;
+        qint64 selectNs = 0, duplicateNs = 0, deleteNs = 0;
+        QElapsedTimer t;
+        for (int i = 0; i < rounds; ++i) {
+            objects->SetListIndex(1);
+            e.Window->repaint();
+            t.start();
+            objects->SetListIndex(0);
+            e.Window->repaint();
+            selectNs += t.nsecsElapsed();
+            QCOMPARE(anims->count(), kLara);
+
+            anims->SetListIndex(300);
+            t.start();
+            duplicate->trigger();
+            e.Window->repaint();
+            duplicateNs += t.nsecsElapsed();
+            QCOMPARE(anims->count(), kLara + 1);
+            QCOMPARE(anims->ListIndex(), 301);
+            t.start();
+            erase->trigger();
+            e.Window->repaint();
+            deleteNs += t.nsecsElapsed();
+            QCOMPARE(anims->count(), kLara);
+        }
+        QVERIFY2(e.Fake.Messages.isEmpty(), qPrintable(e.Fake.MessageTexts().join('\n')));
+        const double select = double(selectNs) / rounds / 1e6;
+        const double dup = double(duplicateNs) / rounds / 1e6;
+        const double del = double(deleteNs) / rounds / 1e6;
+        qInfo("710 animations: selection %.2f ms, duplicate %.2f ms (%.2fx), delete %.2f ms "
+              "(%.2fx)",
+              select, dup, dup / select, del, del / select);
     }
 };
 

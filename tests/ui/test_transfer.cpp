@@ -1,5 +1,4 @@
-// Export and Import: present in the window though their buttons stay disabled, so the tests
-// call their handlers.
+// Export and Import: their buttons are there while an animation line is selected.
 
 #include <QDir>
 #include <QFile>
@@ -35,13 +34,19 @@ class TestTransfer : public WindowTest {
     }
 
   private slots:
-    void buttonsStayDisabled() {
+    void buttonsFollowTheSelection() {
         auto e = Start();
-        e->SelectAnimation(1);
         QVERIFY(!e->Get<QPushButton>("Export")->isEnabled());
         QVERIFY(!e->Get<QPushButton>("Import")->isEnabled());
+        e->SelectAnimation(1);
+        QVERIFY(e->Get<QPushButton>("Export")->isEnabled());
+        QVERIFY(e->Get<QPushButton>("Import")->isEnabled());
         e->Click("Export");
-        QVERIFY(e->Fake.Dialogs.size() == 1);  // only the start-up Open
+        QCOMPARE(e->Fake.Dialogs.size(), 2);  // the start-up Open, then Export's
+        QVERIFY(e->Fake.Dialogs[1].Save);
+        e->SelectObject(2);  // no animations: no line
+        QVERIFY(!e->Get<QPushButton>("Export")->isEnabled());
+        QVERIFY(!e->Get<QPushButton>("Import")->isEnabled());
     }
 
     // Export writes the animation of the selected line, whatever its position; importing the

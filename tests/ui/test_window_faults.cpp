@@ -327,11 +327,13 @@ class TestWindowFaults : public WindowTest {
             walked << name;
             QTest::keyClick(w, Qt::Key_Tab);
         }
-        QCOMPARE(walked.mid(0, 8), QStringList({"ObjLst", "AniLst", "AniUp", "AniDown", "StateID",
-                                                "AniID", "UpdateID", "SndLst"}));
-        QCOMPARE(walked.value(8), QString("DetailsTree"));
-        QVERIFY2(walked.size() > 9, qPrintable(walked.join(' ')));
-        for (const QString& name : walked.mid(9)) QVERIFY2(name.startsWith("Preview"), qPrintable(name));
+        // Export and Import take part while a line is selected.
+        QCOMPARE(walked.mid(0, 10),
+                 QStringList({"ObjLst", "AniLst", "AniUp", "AniDown", "StateID", "Export", "Import",
+                              "AniID", "UpdateID", "SndLst"}));
+        QCOMPARE(walked.value(10), QString("DetailsTree"));
+        QVERIFY2(walked.size() > 11, qPrintable(walked.join(' ')));
+        for (const QString& name : walked.mid(11)) QVERIFY2(name.startsWith("Preview"), qPrintable(name));
     }
 
     // What the reordering controls are for, in their tips, and the position box's label.

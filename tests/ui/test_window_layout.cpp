@@ -240,7 +240,7 @@ class TestWindowLayout : public WindowTest {
         Editor e;
         QStringList bar;
         for (const QAction* a : e.Window->menuBar()->actions()) bar << a->text();
-        QCOMPARE(bar, QStringList({"&File", "&Edit", "&Options", "&Help"}));
+        QCOMPARE(bar, QStringList({"&File", "&Edit", "&Animation", "&Options", "&Help"}));
         QStringList file;
         for (const QAction* a : e.Get<QMenu>("Mnu_File")->actions()) {
             file << (a->menu() ? a->menu()->objectName() : a->objectName());
