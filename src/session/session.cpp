@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "anim/edit.h"
+#include "anim/links.h"
+#include "anim/numbering.h"
 
 AnimTables TablesOf(const WadObjectSet& set) {
     return AnimTables{set.NumAnimations,       set.Animations,    set.NumStateChanges,
@@ -75,6 +77,8 @@ bool SetSession::Open(const std::string& name, SetError& err) {
     ++loads_;
     Deselect();
     history_->Clear();
+    savedDigests_ = SetDigests(set_.WadData);
+    savedLinkProblems_ = CountLinkProblems(set_.WadData);
     return true;
 }
 
@@ -84,6 +88,8 @@ void SetSession::Close() {
     ++loads_;
     Deselect();
     history_->Clear();
+    savedDigests_.clear();
+    savedLinkProblems_ = 0;
 }
 
 std::string SetSession::WasPath() const {
@@ -105,6 +111,7 @@ SelectResult SetSession::Load(int32_t m) {
     SelectResult loaded = LoadAnimations(work_, set_.WadData, m, sampleToInfo_,
                                          soundNames_ ? *soundNames_ : kNoNames);
     selected_ = work_.CurObject > 0 ? std::optional<int32_t>(work_.CurObject - 1) : std::nullopt;
+    NumberWork();
     ++visit_;  // a new selection is a new visit to every line
     return loaded;
 }
@@ -112,6 +119,12 @@ SelectResult SetSession::Load(int32_t m) {
 SelectResult SetSession::Select(int32_t m, const StoreProgress& progress) {
     StoreSelected(progress);
     return Load(m);
+}
+
+void SetSession::NumberWork() {
+    static const std::vector<uint64_t> kNone;
+    const bool known = selected_ && static_cast<size_t>(*selected_) < savedDigests_.size();
+    NumberWorkingSet(work_, known ? savedDigests_[static_cast<size_t>(*selected_)] : kNone);
 }
 
 void SetSession::Deselect() {
@@ -275,6 +288,7 @@ EditOutcome SetSession::Run(Step& s, bool undo, const StoreProgress& progress) {
             // The import itself leaves the line's text until the next refresh; a redo shows it.
             outcome.Show = undo || s.Done ? EditShow::Line : EditShow::Nothing;
             if (!undo) s.Done = true;
+            if (applied) NumberWork();
             break;
         case Step::Kind::Tables:
             StoreSelected(progress);
@@ -383,5 +397,26 @@ bool SetSession::SaveAs(const std::string& name, SetError& err, std::vector<std:
         return false;
     }
     MarkSaved();
+    // The saved set is what the numbers count from now: the stored list reads 0, 1, 2, ...
+    savedDigests_ = SetDigests(set_.WadData);
+    savedLinkProblems_ = CountLinkProblems(set_.WadData);
+    if (selected_) {
+        work_.SavedNumbers.assign(work_.WorkAnims.size(), kNewAnimation);
+        for (size_t r = 0; r < work_.StoredOrder.size(); ++r) {
+            const auto index = static_cast<size_t>(work_.StoredOrder[r]);
+            if (index < work_.SavedNumbers.size()) {
+                work_.SavedNumbers[index] = static_cast<int32_t>(r);
+            }
+        }
+    }
     return true;
+}
+
+int64_t SetSession::LinkProblemsToSave() const {
+    if (!selected_) return CountLinkProblems(set_.WadData);
+    // What the save would write: the working set stored into a copy, as SaveAs stores it.
+    WadObjectSet wad = set_.WadData;
+    WorkingSet work = work_;
+    StoreAnimations(work, wad, {}, links_);
+    return CountLinkProblems(wad);
 }

@@ -155,6 +155,10 @@ class SetSession {
     // notes receives what the user should hear of the save. On failure err names the member and
     // the problem, and the session stays exactly as it was (the store is taken back).
     bool SaveAs(const std::string& name, SetError& err, std::vector<std::string>* notes = nullptr);
+    // Links that lead nowhere (CountLinkProblems) in the set as opened or last saved, and in
+    // what a save would write now (the selected moveable's edits stored into a copy).
+    int64_t SavedLinkProblems() const { return savedLinkProblems_; }
+    int64_t LinkProblemsToSave() const;
 
     // --- State --------------------------------------------------------------------------------
     const ObjectSet& Set() const { return set_; }
@@ -173,6 +177,8 @@ class SetSession {
     bool Reach(int32_t moveable, const StoreProgress& progress, EditOutcome& outcome);
     EditOutcome Push(std::unique_ptr<Step> step);
     EditOutcome Run(Step& step, bool undo, const StoreProgress& progress);
+    // Numbers the working set's lines by the saved set (see anim/numbering.h).
+    void NumberWork();
 
     ObjectSet set_;
     SampleToInfoTable sampleToInfo_{};
@@ -184,4 +190,7 @@ class SetSession {
     int loads_ = 0;
     int visit_ = 0;
     std::unique_ptr<History> history_;
+    // Per moveable, the digests of its animations in the set as opened or last saved.
+    std::vector<std::vector<uint64_t>> savedDigests_;
+    int64_t savedLinkProblems_ = 0;
 };
