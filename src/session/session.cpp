@@ -79,6 +79,7 @@ bool SetSession::Open(const std::string& name, SetError& err) {
     history_->Clear();
     savedDigests_ = SetDigests(set_.WadData);
     savedLinkProblems_ = CountLinkProblems(set_.WadData);
+    storedNumbers_.clear();
     return true;
 }
 
@@ -90,6 +91,7 @@ void SetSession::Close() {
     history_->Clear();
     savedDigests_.clear();
     savedLinkProblems_ = 0;
+    storedNumbers_.clear();
 }
 
 std::string SetSession::WasPath() const {
@@ -104,6 +106,13 @@ void SetSession::StoreSelected(const StoreProgress& progress) {
     storeRunning_ = true;
     StoreAnimations(work_, set_.WadData, progress, links_);
     storeRunning_ = false;
+    // The run now holds the list's order: its numbers go with it, for equal animations too.
+    std::vector<int32_t>& numbers = storedNumbers_[*selected_];
+    numbers.clear();
+    for (int32_t r = 0; r < work_.NumWorkAnims && static_cast<size_t>(r) < work_.StoredOrder.size();
+         ++r) {
+        numbers.push_back(SavedNumberOf(work_, work_.StoredOrder[static_cast<size_t>(r)]));
+    }
 }
 
 SelectResult SetSession::Load(int32_t m) {
@@ -123,6 +132,14 @@ SelectResult SetSession::Select(int32_t m, const StoreProgress& progress) {
 
 void SetSession::NumberWork() {
     static const std::vector<uint64_t> kNone;
+    if (selected_) {
+        const auto stored = storedNumbers_.find(*selected_);
+        if (stored != storedNumbers_.end() &&
+            static_cast<int64_t>(stored->second.size()) == work_.NumWorkAnims) {
+            work_.SavedNumbers = stored->second;
+            return;
+        }
+    }
     const bool known = selected_ && static_cast<size_t>(*selected_) < savedDigests_.size();
     NumberWorkingSet(work_, known ? savedDigests_[static_cast<size_t>(*selected_)] : kNone);
 }
@@ -222,7 +239,11 @@ EditOutcome SetSession::EditTables(const std::string& text, const TableEdit& edi
     step->What = Step::Kind::Tables;
     step->Text = text;
     step->TablesBefore = TablesOf(set_.WadData);
+    const auto numbersBefore = storedNumbers_;
+    // The runs change as a whole: their animations are known again by what they are.
+    storedNumbers_.clear();
     if (!edit(set_.WadData)) {
+        storedNumbers_ = numbersBefore;
         // The edit promised to leave the set as it was; the tables are put back all the same.
         PutTables(step->TablesBefore, set_.WadData);
         return {};
@@ -293,6 +314,7 @@ EditOutcome SetSession::Run(Step& s, bool undo, const StoreProgress& progress) {
         case Step::Kind::Tables:
             StoreSelected(progress);
             PutTables(undo ? s.TablesBefore : s.TablesAfter, set_.WadData);
+            storedNumbers_.clear();
             if (selected_) outcome.Selected = Load(*selected_);
             applied = true;
             break;
@@ -386,6 +408,7 @@ bool SetSession::SaveAs(const std::string& name, SetError& err, std::vector<std:
     // takes the store back, so the session stays as it was.
     std::optional<AnimTables> tables;
     std::optional<WorkingSet> work;
+    const auto numbers = storedNumbers_;
     if (selected_) {
         tables = TablesOf(set_.WadData);
         work = work_;
@@ -394,9 +417,11 @@ bool SetSession::SaveAs(const std::string& name, SetError& err, std::vector<std:
     if (!SaveObjectSet(path, set_, err, notes)) {
         if (tables) PutTables(*tables, set_.WadData);
         if (work) work_ = std::move(*work);
+        storedNumbers_ = numbers;
         return false;
     }
     MarkSaved();
+    storedNumbers_.clear();
     // The saved set is what the numbers count from now: the stored list reads 0, 1, 2, ...
     savedDigests_ = SetDigests(set_.WadData);
     savedLinkProblems_ = CountLinkProblems(set_.WadData);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,4 +194,7 @@ class SetSession {
     // Per moveable, the digests of its animations in the set as opened or last saved.
     std::vector<std::vector<uint64_t>> savedDigests_;
     int64_t savedLinkProblems_ = 0;
+    // Per moveable stored since the set was opened, saved or its tables edited: the numbers of
+    // its run, so that equal animations keep theirs through a write-back.
+    std::map<int32_t, std::vector<int32_t>> storedNumbers_;
 };

@@ -164,6 +164,26 @@ TEST_F(SessionNumbers, NewAnimationsShowTheirPositionMarkedNew) {
     EXPECT_EQ(Numbers(session_), kFive);
 }
 
+// Equal animations keep their numbers through write-backs; after a table edit, which changes
+// the runs as a whole, they are numbered in their order.
+TEST_F(SessionNumbers, EqualAnimationsKeepTheirNumbersThroughWriteBacks) {
+    ObjectSet equal = DistinctAnimations();
+    std::copy(equal.WadData.Keyframes.begin(), equal.WadData.Keyframes.begin() + 8,
+              equal.WadData.Keyframes.begin() + 8);  // animations 0 and 1 alike
+    FileError err;
+    ASSERT_TRUE(WriteGeneratedSet(equal, dir_ / "equal.", err)) << err.Description;
+    SetError setErr;
+    ASSERT_TRUE(session_.Open(dir_ / "equal.was", setErr)) << setErr.Error.Description;
+    session_.Select(0);
+    session_.Swap(0, 1, "Move Down");
+    session_.Select(1);
+    session_.Select(0);
+    EXPECT_EQ(Numbers(session_), std::vector<int32_t>({1, 0, 2, 3, 4}));
+    session_.Select(1);
+    session_.Undo();
+    EXPECT_EQ(Numbers(session_), kFive);
+}
+
 // Equal animations are numbered in their order; a working set read without a session counts
 // its own order.
 TEST(SavedNumbers, MatchTakesEachSavedPositionOnce) {
