@@ -319,7 +319,8 @@ class TestUndo : public WindowTest {
         e.Get<QAction>("Mnu_Edit_Redo")->trigger();
         QCOMPARE(e.Window->workingSet().WorkAnims[1], incoming);
         QVERIFY(e.Window->workingSet().KeyframesChanged);
-        QCOMPARE(e.List("AniLst")->item(1)->text(), QString("Animation 1 - StateID 321"));
+        // An imported animation is no animation of the saved set.
+        QCOMPARE(e.List("AniLst")->item(1)->text(), QString("Animation 1 (new) - StateID 321"));
     }
 };
 
