@@ -43,6 +43,7 @@ struct SetSession::Step {
     WorkAnimation Before, After;  // Import
     bool KeyframesChangedBefore = false;
     bool Done = false;  // Import: redone once already
+    int32_t NumberBefore = kNewAnimation;  // Import: the line's number before it
     AnimTables TablesBefore, TablesAfter;
 };
 
@@ -144,6 +145,16 @@ void SetSession::NumberWork() {
     NumberWorkingSet(work_, known ? savedDigests_[static_cast<size_t>(*selected_)] : kNone);
 }
 
+void SetSession::SetNumber(int32_t p, int32_t number) {
+    const auto index = static_cast<size_t>(work_.AnimOrder[static_cast<size_t>(p)]);
+    if (work_.SavedNumbers.size() != work_.WorkAnims.size()) {
+        work_.SavedNumbers.resize(work_.WorkAnims.size());
+        for (size_t i = 0; i < work_.SavedNumbers.size(); ++i)
+            work_.SavedNumbers[i] = static_cast<int32_t>(i);
+    }
+    work_.SavedNumbers[index] = number;
+}
+
 void SetSession::Deselect() {
     selected_.reset();
     work_.CurObject = 0;
@@ -219,6 +230,7 @@ EditOutcome SetSession::Import(int32_t p, WorkAnimation imported) {
     step->Text = "Import";
     step->P = p;
     step->Before = *w;
+    step->NumberBefore = SavedNumberOf(work_, work_.AnimOrder[static_cast<size_t>(p)]);
     step->KeyframesChangedBefore = work_.KeyframesChanged;
     step->After = std::move(imported);
     return Push(std::move(step));
@@ -309,7 +321,11 @@ EditOutcome SetSession::Run(Step& s, bool undo, const StoreProgress& progress) {
             // The import itself leaves the line's text until the next refresh; a redo shows it.
             outcome.Show = undo || s.Done ? EditShow::Line : EditShow::Nothing;
             if (!undo) s.Done = true;
-            if (applied) NumberWork();
+            if (applied) {
+                // The imported animation is new unless it is the one it replaced.
+                const bool same = AnimDigest(s.Before) == AnimDigest(s.After);
+                SetNumber(s.P, undo || same ? s.NumberBefore : kNewAnimation);
+            }
             break;
         case Step::Kind::Tables:
             StoreSelected(progress);

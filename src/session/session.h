@@ -180,6 +180,8 @@ class SetSession {
     EditOutcome Run(Step& step, bool undo, const StoreProgress& progress);
     // Numbers the working set's lines by the saved set (see anim/numbering.h).
     void NumberWork();
+    // Gives the line at list position p (which names a working animation) its number.
+    void SetNumber(int32_t p, int32_t number);
 
     ObjectSet set_;
     SampleToInfoTable sampleToInfo_{};

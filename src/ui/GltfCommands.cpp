@@ -40,14 +40,19 @@ QString ProblemLines(const std::vector<std::string>& problems) {
 
 }  // namespace
 
-void Main_Frm::Mnu_File_ExportGltf_Click() {
+std::optional<int32_t> Main_Frm::GltfMoveable() {
+    if (session_.StoreRunning()) return std::nullopt;
     const std::optional<int32_t> m = session_.Selected();
-    if (session_.StoreRunning()) return;
     if (!m) {
         services_.Beep();
         Note->Refuse(QLatin1String(kNoMoveable));
-        return;
     }
+    return m;
+}
+
+void Main_Frm::Mnu_File_ExportGltf_Click() {
+    const std::optional<int32_t> m = GltfMoveable();
+    if (!m) return;
 #ifdef TESSIVANE_NO_GLTF
     ShowMessage(QLatin1String("This build of the program cannot write glTF files."));
 #else
@@ -101,13 +106,8 @@ void Main_Frm::Mnu_File_ExportGltf_Click() {
 }
 
 void Main_Frm::Mnu_File_ImportGltf_Click() {
-    const std::optional<int32_t> m = session_.Selected();
-    if (session_.StoreRunning()) return;
-    if (!m) {
-        services_.Beep();
-        Note->Refuse(QLatin1String(kNoMoveable));
-        return;
-    }
+    const std::optional<int32_t> m = GltfMoveable();
+    if (!m) return;
 #ifdef TESSIVANE_NO_GLTF
     ShowMessage(QLatin1String("This build of the program cannot read glTF files."));
 #else

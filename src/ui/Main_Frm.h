@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "anim/scan.h"
 #include "anim/store.h"
@@ -132,6 +133,8 @@ class Main_Frm : public QMainWindow {
     // when the edit did not apply.
     bool EditTables(const std::string& text, const TableEdit& edit);
     void UpdateUndoActions();
+    // The moveable a glTF command works on: the selected one; without one it beeps and says so.
+    std::optional<int32_t> GltfMoveable();
     // Stores the selected moveable's edits, every other control held off while it runs.
     void StoreSelectedHeld();
     // The progress of a write-back: the caption shows it, and events run.

@@ -10,48 +10,11 @@
 #include "generator/generator.h"
 #include "session/session.h"
 #include "test_model_support.h"
+#include "test_session_support.h"
 
 using namespace modeltest;
 
 namespace {
-
-// Moveable 0 with five animations (StateIDs 10..14), moveable 1 with three (15..17), moveable 2
-// none; each animation has eight keyframe words of its own.
-ObjectSet DistinctAnimations() {
-    SetShape shape;
-    shape.Moveables = 3;
-    shape.MaxAnimsPerMoveable = 1;
-    shape.CommandsPerAnim = 0;
-    ObjectSet set = GenerateObjectSet(shape);
-    WadObjectSet& wad = set.WadData;
-    const WadAnimation model = wad.Animations.front();
-    wad.Animations.assign(8, model);
-    for (size_t i = 0; i < 8; ++i) {
-        WadAnimation& a = wad.Animations[i];
-        a.SetKeyframeOffset(static_cast<int32_t>(16 * i));
-        a.SetStateID(static_cast<int16_t>(10 + i));
-        a.SetNumAnimCommands(0);
-        a.SetAnimCommandOffset(0);
-        a.SetNextAnimation(static_cast<int16_t>(i));
-        a.SetNextFrame(0);
-        a.SetNumStateChanges(0);
-        a.SetStateChangeOffset(0);
-        a.SetFrameStart(0);
-        a.SetFrameEnd(9);
-    }
-    wad.NumAnimations = 8;
-    wad.Keyframes.resize(8 * 8);
-    for (size_t w = 0; w < wad.Keyframes.size(); ++w) wad.Keyframes[w] = static_cast<int16_t>(w);
-    wad.NumKeyframeWords = static_cast<int32_t>(wad.Keyframes.size());
-    wad.Moveables[0].SetAnimIndex(0);
-    wad.Moveables[1].SetAnimIndex(5);
-    wad.Moveables[2].SetAnimIndex(-1);
-    wad.StateChanges.clear();
-    wad.NumStateChanges = 0;
-    wad.Dispatches.clear();
-    wad.NumDispatches = 0;
-    return set;
-}
 
 std::vector<int32_t> Numbers(const SetSession& s) {
     const WorkingSet& ws = s.Work();
@@ -68,7 +31,7 @@ class SessionNumbers : public testing::Test {
   protected:
     void SetUp() override {
         FileError err;
-        ASSERT_TRUE(WriteGeneratedSet(DistinctAnimations(), dir_ / "set.", err))
+        ASSERT_TRUE(WriteGeneratedSet(ThreeMoveables(), dir_ / "set.", err))
             << err.Description;
         SetError setErr;
         ASSERT_TRUE(session_.Open(dir_ / "set.was", setErr)) << setErr.Error.Description;
@@ -167,7 +130,7 @@ TEST_F(SessionNumbers, NewAnimationsShowTheirPositionMarkedNew) {
 // Equal animations keep their numbers through write-backs; after a table edit, which changes
 // the runs as a whole, they are numbered in their order.
 TEST_F(SessionNumbers, EqualAnimationsKeepTheirNumbersThroughWriteBacks) {
-    ObjectSet equal = DistinctAnimations();
+    ObjectSet equal = ThreeMoveables();
     std::copy(equal.WadData.Keyframes.begin(), equal.WadData.Keyframes.begin() + 8,
               equal.WadData.Keyframes.begin() + 8);  // animations 0 and 1 alike
     FileError err;

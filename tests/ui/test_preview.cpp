@@ -98,7 +98,7 @@ class TestPreview : public WindowTest {
         QVERIFY(ModelPixels(Preview(e)->Image()) > 100);
         QVERIFY(e.Get<QToolButton>("PreviewPlay")->isEnabled());
         Editor none;
-        QCOMPARE(Preview(none)->Note(), QString("No moveable selected"));
+        QCOMPARE(Preview(none)->Note(), QString("Nothing to show"));
         QVERIFY(Preview(none)->Image().isNull());
         QCOMPARE(FrameLabel(none), QString());
         QVERIFY(!none.Get<QToolButton>("PreviewPlay")->isEnabled());

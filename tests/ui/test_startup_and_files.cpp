@@ -530,9 +530,12 @@ class TestStartupAndFiles : public WindowTest {
         e.Fake.Answers << Path("saved");
         QVERIFY(e.Window->Mnu_File_SaveAs_Click());
         QVERIFY(e.Fake.Messages.isEmpty());
-        // Only the caption changes: the new name, and no unsaved edits.
+        // The caption changes (the new name, no unsaved edits), and the lines are numbered by
+        // the set as saved now.
         WindowState expected = before;
         expected.Caption = "saved.was - Tessivane";
+        expected.Animations = QStringList({"Animation 0 - StateID 3", "Animation 1 - StateID 77",
+                                           "Animation 2 - StateID 4"});
         QVERIFY(WindowState::Of(e) == expected);
 
         const ObjectSet saved = LoadFromDisk(Path("saved.was"));
