@@ -187,3 +187,13 @@ std::vector<LinkProblem> MoveableLinkProblems(const WadObjectSet& set, int32_t m
     }
     return problems;
 }
+
+int64_t CountLinkProblems(const WadObjectSet& set) {
+    LinkCheck seen;  // shared records count once, as check reports them
+    int64_t count = 0;
+    const auto moveables = static_cast<int32_t>(set.Moveables.size());
+    for (int32_t m = 0; m < moveables; ++m) {
+        count += static_cast<int64_t>(MoveableLinkProblems(set, m, seen).size());
+    }
+    return count;
+}

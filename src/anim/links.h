@@ -115,3 +115,7 @@ struct LinkCheck {
 // a state change or dispatch range outside its section. Records already looked at (through
 // seen) are not reported again.
 std::vector<LinkProblem> MoveableLinkProblems(const WadObjectSet& set, int32_t m, LinkCheck& seen);
+
+// How many links of the whole set lead nowhere: what `check` reports of the links of every
+// moveable's animations, state changes and dispatches.
+int64_t CountLinkProblems(const WadObjectSet& set);

@@ -47,11 +47,19 @@ WorkAnimation* WorkAnimAt(WorkingSet& ws, int32_t p) {
     return const_cast<WorkAnimation*>(WorkAnimAt(static_cast<const WorkingSet&>(ws), p));
 }
 
+int32_t SavedNumberOf(const WorkingSet& ws, int32_t index) {
+    if (ws.SavedNumbers.empty()) return index;
+    if (index < 0 || static_cast<size_t>(index) >= ws.SavedNumbers.size()) return kNewAnimation;
+    return ws.SavedNumbers[static_cast<size_t>(index)];
+}
+
 std::string AnimListLine(const WorkingSet& ws, int32_t position) {
     const WorkAnimation* w = WorkAnimAt(ws, position);
     if (w == nullptr) return {};
-    return "Animation" + SignSlot(ws.AnimOrder[static_cast<size_t>(position)]) + " - StateID" +
-           SignSlot(w->Animation.StateID());
+    const int32_t saved = SavedNumberOf(ws, ws.AnimOrder[static_cast<size_t>(position)]);
+    const std::string number =
+        saved == kNewAnimation ? SignSlot(position) + " (new)" : SignSlot(saved);
+    return "Animation" + number + " - StateID" + SignSlot(w->Animation.StateID());
 }
 
 namespace {

@@ -44,7 +44,17 @@ struct WorkingSet {
     int32_t CurObject = 0;  // selected moveable + 1; 0 = none
     bool KeyframesChanged = false;
     std::array<int32_t, kNumSoundSeen> SoundSeen{};
+    // Per WorkAnims index: the animation's position in the set as it was opened or last saved,
+    // the number its list line shows; kNewAnimation for one the saved set does not hold. Empty:
+    // the WorkAnims index is that number (a set read and not edited).
+    std::vector<int32_t> SavedNumbers;
 };
+
+constexpr int32_t kNewAnimation = -1;
+
+// The number the list line of the working animation at WorkAnims index shows (kNewAnimation for
+// a new one).
+int32_t SavedNumberOf(const WorkingSet& ws, int32_t index);
 
 // Sign-slot number text: " 12" for 0 and above, "-5" below.
 std::string SignSlot(int64_t n);
@@ -54,6 +64,8 @@ std::string SignSlot(int64_t n);
 WorkAnimation* WorkAnimAt(WorkingSet& ws, int32_t p);
 const WorkAnimation* WorkAnimAt(const WorkingSet& ws, int32_t p);
 
-// Text of animation list line p: "Animation" + SignSlot(AnimOrder(p)) + " - StateID" +
-// SignSlot(StateID). Empty when p names no working animation.
+// Text of animation list line p: "Animation" + SignSlot(N) + " - StateID" + SignSlot(StateID),
+// N the animation's position in the saved set (SavedNumberOf), so that the labels change only
+// when the set is saved or opened. A new animation shows its list position marked as new:
+// "Animation" + SignSlot(p) + " (new) - StateID" + .... Empty when p names no working animation.
 std::string AnimListLine(const WorkingSet& ws, int32_t position);

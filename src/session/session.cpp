@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "anim/edit.h"
+#include "anim/links.h"
+#include "anim/numbering.h"
 
 AnimTables TablesOf(const WadObjectSet& set) {
     return AnimTables{set.NumAnimations,       set.Animations,    set.NumStateChanges,
@@ -41,6 +43,7 @@ struct SetSession::Step {
     WorkAnimation Before, After;  // Import
     bool KeyframesChangedBefore = false;
     bool Done = false;  // Import: redone once already
+    int32_t NumberBefore = kNewAnimation;  // Import: the line's number before it
     AnimTables TablesBefore, TablesAfter;
 };
 
@@ -75,6 +78,9 @@ bool SetSession::Open(const std::string& name, SetError& err) {
     ++loads_;
     Deselect();
     history_->Clear();
+    savedDigests_ = SetDigests(set_.WadData);
+    savedLinkProblems_ = CountLinkProblems(set_.WadData);
+    storedNumbers_.clear();
     return true;
 }
 
@@ -84,6 +90,9 @@ void SetSession::Close() {
     ++loads_;
     Deselect();
     history_->Clear();
+    savedDigests_.clear();
+    savedLinkProblems_ = 0;
+    storedNumbers_.clear();
 }
 
 std::string SetSession::WasPath() const {
@@ -98,6 +107,13 @@ void SetSession::StoreSelected(const StoreProgress& progress) {
     storeRunning_ = true;
     StoreAnimations(work_, set_.WadData, progress, links_);
     storeRunning_ = false;
+    // The run now holds the list's order: its numbers go with it, for equal animations too.
+    std::vector<int32_t>& numbers = storedNumbers_[*selected_];
+    numbers.clear();
+    for (int32_t r = 0; r < work_.NumWorkAnims && static_cast<size_t>(r) < work_.StoredOrder.size();
+         ++r) {
+        numbers.push_back(SavedNumberOf(work_, work_.StoredOrder[static_cast<size_t>(r)]));
+    }
 }
 
 SelectResult SetSession::Load(int32_t m) {
@@ -105,6 +121,7 @@ SelectResult SetSession::Load(int32_t m) {
     SelectResult loaded = LoadAnimations(work_, set_.WadData, m, sampleToInfo_,
                                          soundNames_ ? *soundNames_ : kNoNames);
     selected_ = work_.CurObject > 0 ? std::optional<int32_t>(work_.CurObject - 1) : std::nullopt;
+    NumberWork();
     ++visit_;  // a new selection is a new visit to every line
     return loaded;
 }
@@ -112,6 +129,30 @@ SelectResult SetSession::Load(int32_t m) {
 SelectResult SetSession::Select(int32_t m, const StoreProgress& progress) {
     StoreSelected(progress);
     return Load(m);
+}
+
+void SetSession::NumberWork() {
+    static const std::vector<uint64_t> kNone;
+    if (selected_) {
+        const auto stored = storedNumbers_.find(*selected_);
+        if (stored != storedNumbers_.end() &&
+            static_cast<int64_t>(stored->second.size()) == work_.NumWorkAnims) {
+            work_.SavedNumbers = stored->second;
+            return;
+        }
+    }
+    const bool known = selected_ && static_cast<size_t>(*selected_) < savedDigests_.size();
+    NumberWorkingSet(work_, known ? savedDigests_[static_cast<size_t>(*selected_)] : kNone);
+}
+
+void SetSession::SetNumber(int32_t p, int32_t number) {
+    const auto index = static_cast<size_t>(work_.AnimOrder[static_cast<size_t>(p)]);
+    if (work_.SavedNumbers.size() != work_.WorkAnims.size()) {
+        work_.SavedNumbers.resize(work_.WorkAnims.size());
+        for (size_t i = 0; i < work_.SavedNumbers.size(); ++i)
+            work_.SavedNumbers[i] = static_cast<int32_t>(i);
+    }
+    work_.SavedNumbers[index] = number;
 }
 
 void SetSession::Deselect() {
@@ -189,6 +230,7 @@ EditOutcome SetSession::Import(int32_t p, WorkAnimation imported) {
     step->Text = "Import";
     step->P = p;
     step->Before = *w;
+    step->NumberBefore = SavedNumberOf(work_, work_.AnimOrder[static_cast<size_t>(p)]);
     step->KeyframesChangedBefore = work_.KeyframesChanged;
     step->After = std::move(imported);
     return Push(std::move(step));
@@ -209,7 +251,11 @@ EditOutcome SetSession::EditTables(const std::string& text, const TableEdit& edi
     step->What = Step::Kind::Tables;
     step->Text = text;
     step->TablesBefore = TablesOf(set_.WadData);
+    const auto numbersBefore = storedNumbers_;
+    // The runs change as a whole: their animations are known again by what they are.
+    storedNumbers_.clear();
     if (!edit(set_.WadData)) {
+        storedNumbers_ = numbersBefore;
         // The edit promised to leave the set as it was; the tables are put back all the same.
         PutTables(step->TablesBefore, set_.WadData);
         return {};
@@ -275,10 +321,16 @@ EditOutcome SetSession::Run(Step& s, bool undo, const StoreProgress& progress) {
             // The import itself leaves the line's text until the next refresh; a redo shows it.
             outcome.Show = undo || s.Done ? EditShow::Line : EditShow::Nothing;
             if (!undo) s.Done = true;
+            if (applied) {
+                // The imported animation is new unless it is the one it replaced.
+                const bool same = AnimDigest(s.Before) == AnimDigest(s.After);
+                SetNumber(s.P, undo || same ? s.NumberBefore : kNewAnimation);
+            }
             break;
         case Step::Kind::Tables:
             StoreSelected(progress);
             PutTables(undo ? s.TablesBefore : s.TablesAfter, set_.WadData);
+            storedNumbers_.clear();
             if (selected_) outcome.Selected = Load(*selected_);
             applied = true;
             break;
@@ -372,6 +424,7 @@ bool SetSession::SaveAs(const std::string& name, SetError& err, std::vector<std:
     // takes the store back, so the session stays as it was.
     std::optional<AnimTables> tables;
     std::optional<WorkingSet> work;
+    const auto numbers = storedNumbers_;
     if (selected_) {
         tables = TablesOf(set_.WadData);
         work = work_;
@@ -380,8 +433,31 @@ bool SetSession::SaveAs(const std::string& name, SetError& err, std::vector<std:
     if (!SaveObjectSet(path, set_, err, notes)) {
         if (tables) PutTables(*tables, set_.WadData);
         if (work) work_ = std::move(*work);
+        storedNumbers_ = numbers;
         return false;
     }
     MarkSaved();
+    storedNumbers_.clear();
+    // The saved set is what the numbers count from now: the stored list reads 0, 1, 2, ...
+    savedDigests_ = SetDigests(set_.WadData);
+    savedLinkProblems_ = CountLinkProblems(set_.WadData);
+    if (selected_) {
+        work_.SavedNumbers.assign(work_.WorkAnims.size(), kNewAnimation);
+        for (size_t r = 0; r < work_.StoredOrder.size(); ++r) {
+            const auto index = static_cast<size_t>(work_.StoredOrder[r]);
+            if (index < work_.SavedNumbers.size()) {
+                work_.SavedNumbers[index] = static_cast<int32_t>(r);
+            }
+        }
+    }
     return true;
+}
+
+int64_t SetSession::LinkProblemsToSave() const {
+    if (!selected_) return CountLinkProblems(set_.WadData);
+    // What the save would write: the working set stored into a copy, as SaveAs stores it.
+    WadObjectSet wad = set_.WadData;
+    WorkingSet work = work_;
+    StoreAnimations(work, wad, {}, links_);
+    return CountLinkProblems(wad);
 }

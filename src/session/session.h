@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +156,10 @@ class SetSession {
     // notes receives what the user should hear of the save. On failure err names the member and
     // the problem, and the session stays exactly as it was (the store is taken back).
     bool SaveAs(const std::string& name, SetError& err, std::vector<std::string>* notes = nullptr);
+    // Links that lead nowhere (CountLinkProblems) in the set as opened or last saved, and in
+    // what a save would write now (the selected moveable's edits stored into a copy).
+    int64_t SavedLinkProblems() const { return savedLinkProblems_; }
+    int64_t LinkProblemsToSave() const;
 
     // --- State --------------------------------------------------------------------------------
     const ObjectSet& Set() const { return set_; }
@@ -173,6 +178,10 @@ class SetSession {
     bool Reach(int32_t moveable, const StoreProgress& progress, EditOutcome& outcome);
     EditOutcome Push(std::unique_ptr<Step> step);
     EditOutcome Run(Step& step, bool undo, const StoreProgress& progress);
+    // Numbers the working set's lines by the saved set (see anim/numbering.h).
+    void NumberWork();
+    // Gives the line at list position p (which names a working animation) its number.
+    void SetNumber(int32_t p, int32_t number);
 
     ObjectSet set_;
     SampleToInfoTable sampleToInfo_{};
@@ -184,4 +193,10 @@ class SetSession {
     int loads_ = 0;
     int visit_ = 0;
     std::unique_ptr<History> history_;
+    // Per moveable, the digests of its animations in the set as opened or last saved.
+    std::vector<std::vector<uint64_t>> savedDigests_;
+    int64_t savedLinkProblems_ = 0;
+    // Per moveable stored since the set was opened, saved or its tables edited: the numbers of
+    // its run, so that equal animations keep theirs through a write-back.
+    std::map<int32_t, std::vector<int32_t>> storedNumbers_;
 };

@@ -16,6 +16,7 @@
 #include "anim/ranges.h"
 #include "anim/working.h"
 #include "ui/ListBox.h"
+#include "ui/LocalPaths.h"
 #include "ui/SetFiles.h"
 #include "ui/Main_Frm.h"
 #include "ui/TableDialogs.h"

@@ -38,6 +38,7 @@
 #include "anim/edit.h"
 #include "anim/links.h"
 #include "model/memberpath.h"
+#include "model/setsave.h"
 #include "ui/AnimDetails.h"
 #include "ui/AnimPreview.h"
 #include "ui/AnimationMenu.h"
@@ -46,6 +47,7 @@
 #include "ui/ControlHelp.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
+#include "ui/LocalPaths.h"
 #include "ui/SetFiles.h"
 #include "ui/TextNumbers.h"
 #include "ui/WindowLayout.h"
@@ -58,6 +60,8 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr const char* kOnlyNumbers = "Only numbers allowed!";
 constexpr int kMostRecentSets = 8;
+// How long Open waits for another program's save of the set to finish.
+constexpr int kSaveWaitMs = 1000;
 
 QRect Twips(int left, int top, int width, int height) {
     return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
@@ -90,14 +94,6 @@ ListBox* MakeList(QWidget* parent, const char* name, const QRect& r) {
 
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const char* text, const QRect& r) {
     return Place(new QLineEdit(QLatin1String(text), parent), name, r);
-}
-
-QString LocalText(const std::string& text) {
-#ifdef Q_OS_WIN
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-#else
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-#endif
 }
 
 // Said once, when the settings file has been rewritten without the lines it could not read.
@@ -170,7 +166,8 @@ class Main_Frm::HoldOff {
             widget->setEnabled(false);
         }
         for (QAction* action : {w.Mnu_File_Open, w.Mnu_File_Recent->menuAction(), w.Mnu_File_Save,
-                                w.Mnu_File_SaveAs, w.Mnu_File_Quit, w.Mnu_Edit_Undo,
+                                w.Mnu_File_SaveAs, w.Mnu_File_ExportGltf,
+                                w.Mnu_File_ImportGltf, w.Mnu_File_Quit, w.Mnu_Edit_Undo,
                                 w.Mnu_Edit_Redo, w.Mnu_Help_About, w.Mnu_Options_LinksFollow}) {
             actions_.emplace_back(action, action->isEnabled());
             action->setEnabled(false);
@@ -205,6 +202,7 @@ Main_Frm::Main_Frm(PlatformServices& services, QWidget* parent)
 
     FM.Filter = QLatin1String("WAS files (*.was)|*.was");
     FM2.Filter = QLatin1String("Lara Animations(*.trl)|*.trl");
+    FM3.Filter = QLatin1String("glTF binary files (*.glb)|*.glb");
 
     CreateMenus();
     CreateControls();
@@ -239,6 +237,9 @@ void Main_Frm::CreateMenus() {
     Mnu_File_Save = item(file, "Mnu_File_Save", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     Mnu_File_Save->setEnabled(false);
     Mnu_File_SaveAs = item(file, "Mnu_File_SaveAs", "Save &As ...", QKeySequence(Qt::Key_F12));
+    file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line2"));
+    Mnu_File_ExportGltf = item(file, "Mnu_File_ExportGltf", "&Export glTF...", QKeySequence());
+    Mnu_File_ImportGltf = item(file, "Mnu_File_ImportGltf", "&Import glTF...", QKeySequence());
     file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line1"));
     Mnu_File_Quit = item(file, "Mnu_File_Quit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     FillRecentMenu();
@@ -263,9 +264,13 @@ void Main_Frm::CreateMenus() {
     help->setObjectName(QLatin1String("Mnu_Help"));
     Mnu_Help_About = item(help, "Mnu_Help_About", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
 
-    // Save has no handler: it stays disabled.
     connect(Mnu_File_Open, &QAction::triggered, this, [this] { Mnu_File_Open_Click(); });
+    connect(Mnu_File_Save, &QAction::triggered, this, [this] { Mnu_File_Save_Click(); });
     connect(Mnu_File_SaveAs, &QAction::triggered, this, [this] { Mnu_File_SaveAs_Click(); });
+    connect(Mnu_File_ExportGltf, &QAction::triggered, this,
+            [this] { Mnu_File_ExportGltf_Click(); });
+    connect(Mnu_File_ImportGltf, &QAction::triggered, this,
+            [this] { Mnu_File_ImportGltf_Click(); });
     connect(Mnu_File_Quit, &QAction::triggered, this, [this] { close(); });
     connect(Mnu_Help_About, &QAction::triggered, this, [this] { Mnu_Help_About_Click(); });
     connect(Mnu_Edit_Undo, &QAction::triggered, this, [this] { Mnu_Edit_Undo_Click(); });
@@ -497,6 +502,16 @@ bool Main_Frm::OpenSetFile(const QString& path) {
 }
 
 bool Main_Frm::OpenSet(const QString& name) {
+    // Another program saving this set is waited for a moment; its files are not those of a
+    // save that was cut short.
+    const std::string basePath = BasePathFromName(LocalPath(name));
+    if (!basePath.empty() && SaveUnderWay(basePath, kSaveWaitMs)) {
+        ShowMessage(QDir::toNativeSeparators(name) +
+                        QLatin1String(": a save of this set is under way in another program.\n"
+                                      "Open it again when that save has finished."),
+                    MessageKind::Warning);
+        return false;
+    }
     if (!AcceptSaveLeftovers(name)) return false;
     SetError err;
     if (!session_.Open(LocalPath(name), err)) {
@@ -518,6 +533,9 @@ bool Main_Frm::OpenSet(const QString& name) {
         Counted(static_cast<qsizetype>(session_.Wad().Animations.size()), "animation",
                 "animations"));
     ShowSelectedAnimation();
+    // The first moveable is shown at once, and the keys go to the object list.
+    if (ObjLst->count() > 0) ObjLst->SetListIndex(0);
+    ObjLst->setFocus();
     return true;
 }
 
@@ -565,7 +583,41 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
     const QString chosen = ShowFM(true);
     if (chosen.isEmpty()) return false;
     const std::string path = SaveAsName(LocalPath(chosen));
-    if (!AcceptReplacingSet(path)) return false;
+    if (!AcceptReplacingSet(path) || !AcceptLinkProblems()) return false;
+    return SaveSetTo(path);
+}
+
+void Main_Frm::StoreSelectedHeld() {
+    {
+        HoldOff hold(*this);
+        session_.StoreSelected(Progress());
+    }
+    // The progress shows only while the write-back runs.
+    UpdateCaption();
+}
+
+bool Main_Frm::Mnu_File_Save_Click() {
+    // Over the set's own files, as one, through the same commit as Save As.
+    if (!session_.HasSet() || !HasUnsavedEdits() || session_.StoreRunning()) return false;
+    if (!AcceptLinkProblems()) return false;
+    return SaveSetTo(session_.WasPath());
+}
+
+bool Main_Frm::AcceptLinkProblems() {
+    const int64_t before = session_.SavedLinkProblems();
+    const int64_t after = session_.LinkProblemsToSave();
+    if (after <= before) return true;
+    const QString text =
+        QLatin1String("After this save ") +
+        Counted(static_cast<qsizetype>(after), "link leads", "links lead") +
+        QLatin1String(" nowhere; the set had ") + QString::number(before) +
+        QLatin1String(" when it was opened or last saved.\nSave it anyway, or cancel and "
+                      "mend the links first (tessivane-cli check lists them)?");
+    return services_.Ask(text, QLatin1String(kAppTitle),
+                         {QLatin1String("Save Anyway"), QLatin1String("Cancel")}) == 0;
+}
+
+bool Main_Frm::SaveSetTo(const std::string& path) {
     // The files hold the selected moveable's edits too.
     SetError err;
     std::vector<std::string> notes;
@@ -583,6 +635,8 @@ bool Main_Frm::Mnu_File_SaveAs_Click() {
         ShowMessage(text, MessageKind::Information);
     }
     UpdateUndoActions();
+    // The lines are numbered by the set as saved now.
+    UpdateAniLst();
     RememberFolder("DestWADFolder", settings_.DestWADFolder, SetFileName());
     AddRecentSet(SetFileName());
     UpdateCaption();
@@ -669,6 +723,9 @@ void Main_Frm::UpdateCaption() {
     // Save As needs a set; the caption follows the set, and so does it.
     Mnu_File_SaveAs->setEnabled(session_.HasSet());
     TB_Button2->setEnabled(session_.HasSet());
+    Mnu_File_Save->setEnabled(session_.HasSet() && HasUnsavedEdits());
+    Mnu_File_ExportGltf->setEnabled(session_.HasSet());
+    Mnu_File_ImportGltf->setEnabled(session_.HasSet());
     if (name.isEmpty()) {
         setWindowTitle(QLatin1String(kAppTitle));
         return;
@@ -751,6 +808,12 @@ void Main_Frm::ObjLst_Click() {
 }
 
 void Main_Frm::ShowSelection(const SelectResult& loaded) {
+    // The boxes spoke of the other moveable's lines.
+    {
+        const QSignalBlocker quiet(StateID);
+        StateID->clear();
+    }
+    AniID->clear();
     SndLst->clear();
     QStringList sounds;
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
@@ -1001,8 +1064,10 @@ void Main_Frm::ShowSelectedAnimation() {
     StatusPosition->setText(p < 0 ? QString()
                                   : QLatin1String("position ") + QString::number(p) +
                                         QLatin1String(" of ") + QString::number(AniLst->count()));
-    Details->Show(DescribeAnimation(session_.Work(), session_.Wad(), AniLst->ListIndex(), Links(),
-                                    catalogue_));
+    // The line the preview plays: the first one while no line is selected.
+    const int shown = p < 0 && AniLst->count() > 0 ? 0 : p;
+    Details->Show(
+        DescribeAnimation(session_.Work(), session_.Wad(), shown, Links(), catalogue_));
     ShowPreview();
 }
 

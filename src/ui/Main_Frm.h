@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "anim/scan.h"
 #include "anim/store.h"
@@ -54,7 +55,12 @@ class Main_Frm : public QMainWindow {
     // Commands and event handlers, named after their controls.
     void Mnu_File_Open_Click();
     // True when the set was saved.
+    bool Mnu_File_Save_Click();
     bool Mnu_File_SaveAs_Click();
+    // The selected moveable's animations out to a .glb file, and a .glb's animations in at the
+    // end of its list (one undo step).
+    void Mnu_File_ExportGltf_Click();
+    void Mnu_File_ImportGltf_Click();
     void Mnu_Help_About_Click();
     void TB_ButtonClick(TBButton button);
     void ObjLst_Click();
@@ -106,6 +112,11 @@ class Main_Frm : public QMainWindow {
     // Asks before a save writes over a set that has a member at path's base path (in any case
     // of the extensions); true to go on.
     bool AcceptReplacingSet(const std::string& path);
+    // Asks before a save that leaves more links leading nowhere than the set had as opened or
+    // last saved; true to go on.
+    bool AcceptLinkProblems();
+    // Writes the set under path (the questions asked already); true when it was saved.
+    bool SaveSetTo(const std::string& path);
     bool OpenSet(const QString& name);
     // Asks whether to open a set that a save cut short left files beside; true to go on.
     bool AcceptSaveLeftovers(const QString& name);
@@ -124,6 +135,10 @@ class Main_Frm : public QMainWindow {
     // when the edit did not apply.
     bool EditTables(const std::string& text, const TableEdit& edit);
     void UpdateUndoActions();
+    // The moveable a glTF command works on: the selected one; without one it beeps and says so.
+    std::optional<int32_t> GltfMoveable();
+    // Stores the selected moveable's edits, every other control held off while it runs.
+    void StoreSelectedHeld();
     // The progress of a write-back: the caption shows it, and events run.
     StoreProgress Progress();
     // Disables the StateID box, as selecting a moveable does, and drops its mark.
@@ -185,6 +200,8 @@ class Main_Frm : public QMainWindow {
     QMenu* Mnu_File_Recent = nullptr;
     QAction* Mnu_File_Save = nullptr;
     QAction* Mnu_File_SaveAs = nullptr;
+    QAction* Mnu_File_ExportGltf = nullptr;
+    QAction* Mnu_File_ImportGltf = nullptr;
     QAction* Mnu_File_Quit = nullptr;
     QAction* Mnu_Edit_Undo = nullptr;
     QAction* Mnu_Edit_Redo = nullptr;
@@ -199,6 +216,7 @@ class Main_Frm : public QMainWindow {
 
     FileDialog FM;
     FileDialog FM2;
+    FileDialog FM3;  // .glb files
 
     std::unique_ptr<RegistryStore> store_;
     SetSession session_;

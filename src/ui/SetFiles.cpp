@@ -1,6 +1,5 @@
 #include "ui/SetFiles.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -49,10 +48,3 @@ StartArguments ParseStartArguments(const QStringList& arguments) {
     return out;
 }
 
-std::string LocalPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}

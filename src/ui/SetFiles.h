@@ -25,6 +25,3 @@ struct StartArguments {
 StartArguments ParseStartArguments(const QStringList& arguments);
 extern const char* const kStartUsage;
 
-// A path as the core opens it: in the file system's own encoding (UTF-8 on Windows, where the
-// core opens files through the wide calls).
-std::string LocalPath(const QString& path);

@@ -121,7 +121,11 @@ class TestAnimDetails : public WindowTest {
         QCOMPARE(e->Window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
         QCOMPARE(dock->widget(), static_cast<QWidget*>(Details(*e)));
         QCOMPARE(e->Window->centralWidget()->size(), QSize(498, 436));
-        QVERIFY(Details(*e)->Lines().isEmpty());  // no animation selected yet
+        // No line selected yet: the line the preview plays, the first.
+        const QStringList first = Details(*e)->Lines();
+        QVERIFY(!first.isEmpty());
+        e->SelectAnimation(0);
+        QCOMPARE(Details(*e)->Lines(), first);
     }
 
     void optionMenuAndStatusBar() {
@@ -265,13 +269,24 @@ class TestAnimDetails : public WindowTest {
         QCOMPARE(saved.Animations[0].NextAnimation(), int16_t{1});
     }
 
-    // After Open the lists still show the previous set's working set; the details show nothing.
-    void nothingAfterOpen() {
+    // After Open the new set's first moveable is shown: the details show the line the preview
+    // plays, its first, and nothing of the previous set's selection.
+    void firstLineAfterOpen() {
         auto e = Start();
+        e->SelectObject(1);
         e->SelectAnimation(0);
-        QVERIFY(!Details(*e)->Lines().isEmpty());
-        e->Open(WriteSet(LinkedSet(), dir_->path(), "other"));
-        QVERIFY(Details(*e)->Lines().isEmpty());
+        const QStringList before = Details(*e)->Lines();
+        ObjectSet other = LinkedSet();
+        other.WadData.Animations[0].SetFrameEnd(static_cast<int16_t>(
+            other.WadData.Animations[0].FrameEnd() + 1));
+        e->Open(WriteSet(other, dir_->path(), "other"));
+        QCOMPARE(e->List("ObjLst")->ListIndex(), 0);
+        QCOMPARE(e->List("AniLst")->ListIndex(), -1);
+        const QStringList shown = Details(*e)->Lines();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown != before);
+        e->SelectAnimation(0);
+        QCOMPARE(Details(*e)->Lines(), shown);
     }
 
     // Frames counted as the preview counts them, with the file's own numbers beside them.

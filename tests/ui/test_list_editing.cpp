@@ -287,10 +287,11 @@ class TestListEditing : public WindowTest {
         edited.SetStateID(-9);
         QVERIFY(stored[1] == edited);
         QVERIFY(stored[2] == original[1]);
+        // The lines keep the numbers of the set as opened.
         e->SelectObject(0);
         QCOMPARE(Lines(e->List("AniLst")),
-                 QStringList({"Animation 0 - StateID 2", "Animation 1 - StateID-9",
-                              "Animation 2 - StateID 3"}));
+                 QStringList({"Animation 0 - StateID 2", "Animation 2 - StateID-9",
+                              "Animation 1 - StateID 3"}));
     }
 
     // Enter in the position box runs Change; Alt+Up and Alt+Down in the animation list move the

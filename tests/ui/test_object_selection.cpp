@@ -146,30 +146,22 @@ class TestObjectSelection : public WindowTest {
         for (const char* name : {"StateID", "Export", "Import", "Command1"}) {
             QVERIFY2(!e.Get<QWidget>(name)->isEnabled(), name);
         }
-        QVERIFY(!e.Get<QAction>("Mnu_File_Save")->isEnabled());
+        QVERIFY(e.Get<QAction>("Mnu_File_Save")->isEnabled());  // the stored edits are unsaved
         QVERIFY(e.Get<QAction>("Mnu_File_Open")->isEnabled());
         QVERIFY(e.Get<QAction>("Mnu_Edit_Undo")->isEnabled());
         QVERIFY(e.Get<QMenu>("Mnu_File_Recent")->menuAction()->isEnabled());
         QVERIFY(e.Get<QAction>("Mnu_Help_About")->isEnabled());
     }
 
-    // The lists start with no line selected and select only when the user or a handler does:
-    // focus and filling select nothing.
+    // After Open the first moveable is selected and the keys go to the object list; the
+    // animation list selects only when the user or a handler does: focus selects nothing.
     void listsSelectNothingOnTheirOwn() {
         Editor e(WriteSet(SetWithStateIDs({1, 2, 3}), dir_->path(), "s"));
         e.Window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e.Window.get()));
         ListBox* objects = e.List("ObjLst");
         ListBox* anims = e.List("AniLst");
-        QCOMPARE(objects->ListIndex(), -1);
-        objects->setFocus(Qt::TabFocusReason);
         QVERIFY(objects->hasFocus());
-        QCOMPARE(objects->ListIndex(), -1);
-        QCOMPARE(e.Window->workingSet().CurObject, 0);
-        QCOMPARE(anims->count(), 0);
-
-        // The first arrow key selects the first line.
-        QTest::keyClick(objects, Qt::Key_Down);
         QCOMPARE(objects->ListIndex(), 0);
         QCOMPARE(e.Window->workingSet().CurObject, 1);
         QCOMPARE(anims->count(), 3);
@@ -179,7 +171,7 @@ class TestObjectSelection : public WindowTest {
         QVERIFY(anims->hasFocus());
         QCOMPARE(anims->ListIndex(), -1);
         QVERIFY(!e.Get<QLineEdit>("StateID")->isEnabled());
-        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("0"));
+        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString());
 
         // Arrow keys move the selection and run the handler.
         QTest::keyClick(anims, Qt::Key_Down);
@@ -188,6 +180,12 @@ class TestObjectSelection : public WindowTest {
         QCOMPARE(anims->ListIndex(), 1);
         QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
         QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
+
+        // In the object list the arrow keys select moveables.
+        objects->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(objects, Qt::Key_Down);
+        QCOMPARE(objects->ListIndex(), 1);
+        QCOMPARE(e.Window->workingSet().CurObject, 2);
     }
 
     // Once a line is selected no click or key takes the selection away: not Ctrl+click or
@@ -266,7 +264,8 @@ class TestObjectSelection : public WindowTest {
     }
 
     // Selecting an object refreshes the sound list (exactly the new object's sounds, none of
-    // the previous one's) and disables the StateID box, whose text stays, as does the AniID text.
+    // the previous one's), disables the StateID box and clears it and the position box: they
+    // spoke of the other moveable's line.
     void selectionResetsTheAnimationSide() {
         ObjectSet set = SetWithStateIDs({1, 2});
         // Object 0 plays sounds 34 and 7, object 1 sound 12 only.
@@ -278,13 +277,14 @@ class TestObjectSelection : public WindowTest {
         e.SelectObject(0);
         QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(34), sound(7)}));
         e.SelectAnimation(1);
-        const QString stateID = e.Get<QLineEdit>("StateID")->text();
+        QCOMPARE(e.Get<QLineEdit>("StateID")->text(), QString("2"));
+        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
         QVERIFY(e.Get<QLineEdit>("StateID")->isEnabled());
         e.SelectObject(1);
         QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(12)}));
         QVERIFY(!e.Get<QLineEdit>("StateID")->isEnabled());
-        QCOMPARE(e.Get<QLineEdit>("StateID")->text(), stateID);
-        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
+        QCOMPARE(e.Get<QLineEdit>("StateID")->text(), QString());
+        QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString());
         QCOMPARE(e.List("AniLst")->ListIndex(), -1);
         e.SelectObject(2);  // no animations, no sounds
         QCOMPARE(Lines(e.List("SndLst")), QStringList());

@@ -83,8 +83,8 @@ class TestPreview : public WindowTest {
     }
 
   private slots:
-    // Below the details, beside the original layout, which keeps its size; nothing selected
-    // shows a note in place of a picture.
+    // Below the details, beside the original layout, which keeps its size; no set shows a note
+    // in place of a picture, a set opened plays its first moveable's first animation.
     void dockBesideTheLists() {
         Editor e(WriteSet(FigureSet(), dir_->path(), "figures"));
         auto* dock = e.Get<QDockWidget>("PreviewDock");
@@ -94,10 +94,14 @@ class TestPreview : public WindowTest {
         QCOMPARE(dock->widget(), static_cast<QWidget*>(Preview(e)));
         QCOMPARE(e.Window->centralWidget()->size(), QSize(498, 436));
         QVERIFY(dock->geometry().top() >= e.Get<QDockWidget>("DetailsDock")->geometry().bottom());
-        QCOMPARE(Preview(e)->Note(), QString("No moveable selected"));
-        QVERIFY(Preview(e)->Image().isNull());
-        QCOMPARE(FrameLabel(e), QString());
-        QVERIFY(!e.Get<QToolButton>("PreviewPlay")->isEnabled());
+        QCOMPARE(Preview(e)->Note(), QString());
+        QVERIFY(ModelPixels(Preview(e)->Image()) > 100);
+        QVERIFY(e.Get<QToolButton>("PreviewPlay")->isEnabled());
+        Editor none;
+        QCOMPARE(Preview(none)->Note(), QString("Nothing to show"));
+        QVERIFY(Preview(none)->Image().isNull());
+        QCOMPARE(FrameLabel(none), QString());
+        QVERIFY(!none.Get<QToolButton>("PreviewPlay")->isEnabled());
     }
 
     // A moveable shows its first animation until a line is selected; each line selected shows
@@ -445,8 +449,6 @@ class TestPreview : public WindowTest {
         ObjectSet other = FigureSet();
         other.WadData.Moveables[0].SetNumMeshes(0);
         e->Open(WriteSet(other, dir_->path(), "other"));
-        QCOMPARE(Preview(*e)->Note(), QString("No moveable selected"));
-        e->SelectObject(0);
         QCOMPARE(Preview(*e)->Note(), QString("No meshes to show"));
         e->SelectObject(1);
         QVERIFY(ModelPixels(Preview(*e)->Image()) > 100);

@@ -115,7 +115,7 @@ class TestStartupAndFiles : public WindowTest {
         QVERIFY(fake.Dialogs[0].Dialog.FileName.isEmpty());
         QCOMPARE(window.catalogue().SoundNames[7], std::string("SoundID 7"));
         QVERIFY(!window.session().StoreRunning());
-        QCOMPARE(window.workingSet().CurObject, 0);
+        QCOMPARE(window.workingSet().CurObject, 1);  // the first moveable is shown
         QCOMPARE(window.findChild<ListBox*>("ObjLst")->count(), 6);
         QCOMPARE(window.windowTitle(), QString("first.was - Tessivane"));
         QVERIFY(fake.Messages.isEmpty());
@@ -403,8 +403,8 @@ class TestStartupAndFiles : public WindowTest {
     }
 
     // Opening another set while an object is selected: the previous set's animation list,
-    // sound list and boxes go, as a new set has nothing selected; nothing of the old working
-    // set reaches the new set or its saved copy.
+    // sound list and boxes go, the new set's first moveable is shown with no line selected;
+    // nothing of the old working set reaches the new set or its saved copy.
     void openSecondSetWhileObjectSelected() {
         ObjectSet first = SetWithStateIDs({2, 3, 4});
         SetAnimCommands(first.WadData, {5, 0, 34}, {{0, 0, 1}});
@@ -424,16 +424,14 @@ class TestStartupAndFiles : public WindowTest {
         QCOMPARE(after.Objects.size(), 4);
         QCOMPARE(after.Objects[0],
                  QString::fromLatin1(e.Window->catalogue().DisplayName(10).c_str()));
-        QCOMPARE(after.ObjectLine, -1);
-        QCOMPARE(after.Animations, QStringList());
-        QCOMPARE(after.Sounds, QStringList());
+        QCOMPARE(after.ObjectLine, 0);
+        QCOMPARE(e.Window->workingSet().CurObject, 1);
+        QCOMPARE(after.Animations.size(), e.Window->workingSet().NumWorkAnims);
         QCOMPARE(after.AnimationLine, -1);
         QVERIFY(!after.StateIDEnabled);
-        QCOMPARE(after.StateIDText, QString("0"));
-        QCOMPARE(after.AniIDText, QString("0"));
+        QCOMPARE(after.StateIDText, QString());
+        QCOMPARE(after.AniIDText, QString());
         QCOMPARE(after.Caption, QString("b.was - Tessivane"));
-        QCOMPARE(e.Window->workingSet().CurObject, 0);
-        QCOMPARE(e.Window->workingSet().NumWorkAnims, 0);
 
         // Up, Down and Change find nothing to move; Save As writes the second set as read.
         for (const char* b : {"AniUp", "AniDown", "UpdateID"}) e.Click(b);
@@ -532,9 +530,12 @@ class TestStartupAndFiles : public WindowTest {
         e.Fake.Answers << Path("saved");
         QVERIFY(e.Window->Mnu_File_SaveAs_Click());
         QVERIFY(e.Fake.Messages.isEmpty());
-        // Only the caption changes: the new name, and no unsaved edits.
+        // The caption changes (the new name, no unsaved edits), and the lines are numbered by
+        // the set as saved now.
         WindowState expected = before;
         expected.Caption = "saved.was - Tessivane";
+        expected.Animations = QStringList({"Animation 0 - StateID 3", "Animation 1 - StateID 77",
+                                           "Animation 2 - StateID 4"});
         QVERIFY(WindowState::Of(e) == expected);
 
         const ObjectSet saved = LoadFromDisk(Path("saved.was"));

@@ -164,10 +164,10 @@ class TestUndo : public WindowTest {
         e.Get<QAction>("Mnu_Edit_Undo")->trigger();  // the Up on line 3
         QCOMPARE(e.List("ObjLst")->ListIndex(), 0);
         QCOMPARE(e.Window->workingSet().CurObject, 1);
-        // Selecting object 0 stored the move, so its animations are numbered in their new order.
+        // Back in the order the set was opened in, the lines read as they did then.
         QCOMPARE(e.List("AniLst")->ListIndex(), 3);
-        QCOMPARE(e.List("AniLst")->item(2)->text(), QString("Animation 3 - StateID 12"));
-        QCOMPARE(e.List("AniLst")->item(3)->text(), QString("Animation 2 - StateID 13"));
+        QCOMPARE(e.List("AniLst")->item(2)->text(), QString("Animation 2 - StateID 12"));
+        QCOMPARE(e.List("AniLst")->item(3)->text(), QString("Animation 3 - StateID 13"));
         QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("3"));
         QCOMPARE(e.Get<QLineEdit>("StateID")->text(), QString("13"));
         e.Get<QAction>("Mnu_Edit_Undo")->trigger();  // the StateID of line 1
@@ -319,7 +319,8 @@ class TestUndo : public WindowTest {
         e.Get<QAction>("Mnu_Edit_Redo")->trigger();
         QCOMPARE(e.Window->workingSet().WorkAnims[1], incoming);
         QVERIFY(e.Window->workingSet().KeyframesChanged);
-        QCOMPARE(e.List("AniLst")->item(1)->text(), QString("Animation 1 - StateID 321"));
+        // An imported animation is no animation of the saved set.
+        QCOMPARE(e.List("AniLst")->item(1)->text(), QString("Animation 1 (new) - StateID 321"));
     }
 };
 

@@ -1,0 +1,12 @@
+#pragma once
+
+// Paths and texts between the window and the core.
+
+#include <QString>
+#include <string>
+
+// Paths travel to the core in the file system's own encoding: UTF-8 on Windows, where the core
+// opens files through the wide calls.
+std::string LocalPath(const QString& path);
+// A path or a message of the core, back in the window's text.
+QString LocalText(const std::string& text);
