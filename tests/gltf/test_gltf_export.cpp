@@ -251,7 +251,11 @@ TEST(GltfExport, BlenderImportsAnArmatureAndItsActions) {
     Select(set.WadData, 0, s);
     const fs::path file = TempFile("blender.glb");
     WriteFile(file, Export(s));
+    // Debian 12's Blender 3.4 importer still uses numpy.bool, which its numpy 1.24 no longer
+    // has: the alias is put back for the import, as later Blender releases no longer need it.
     const std::string script =
+        "import numpy\n"
+        "if not hasattr(numpy, 'bool'): numpy.bool = bool\n"
         "import bpy\n"
         "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
         "bpy.ops.import_scene.gltf(filepath=r'" + file.string() + "')\n"
