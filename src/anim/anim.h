@@ -130,7 +130,8 @@ LoadResult LoadAnimations(WorkingSet& ws, const WadObjectSet& set, int32_t m,
                           const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames);
 
 // Walks the commands of working animation i of the selected moveable; appends sound lines and
-// reports. Used by LoadAnimations.
+// reports. Used by LoadAnimations. A sound line names the sound ID (SoundLine of
+// anim/commands.h); sampleToInfo is no longer read and stays only for the callers' sake.
 void ScanAnimCommands(WorkingSet& ws, const WadObjectSet& set, int32_t i,
                       const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                       LoadResult& result);
