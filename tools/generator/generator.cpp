@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "anim/anim.h"
+#include "anim/commands.h"
 #include "generator/figure.h"
 
 namespace {
@@ -84,17 +85,21 @@ int16_t I16(int32_t v) {
     return static_cast<int16_t>(v);
 }
 
-// Commands the editor knows, with their length in words (opcode included). 5 is the sound
-// command and is chosen separately.
-struct KnownCommand {
-    int16_t Opcode;
-    int Words;
-};
-constexpr KnownCommand kOtherCommands[] = {
-    {1, 4},  {2, 3},  {3, 1},  {4, 1},  {6, 3},  {14, 1}, {15, 1}, {18, 1},
-    {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1}, {24, 1}, {26, 1},
-};
-constexpr int kLongestCommandWords = 4;
+// Commands of known length other than the sound command (chosen separately), in opcode order.
+const std::vector<CommandOpcode>& OtherCommands() {
+    static const std::vector<CommandOpcode> commands = [] {
+        std::vector<CommandOpcode> c;
+        for (const CommandOpcode& op : CommandOpcodes())
+            if (op.Opcode != kSoundOpcode) c.push_back(op);
+        return c;
+    }();
+    return commands;
+}
+int LongestCommandWords() {
+    int longest = 0;
+    for (const CommandOpcode& op : CommandOpcodes()) longest = std::max(longest, op.Words);
+    return longest;
+}
 
 // A sound word: the ID in the low 14 bits, bits 14 and 15 sometimes set as real sets do.
 int16_t SoundWord(Rng& rng) {
@@ -106,13 +111,14 @@ int16_t SoundWord(Rng& rng) {
 
 void AppendCommand(Rng& rng, int32_t frameCount, std::vector<int16_t>& words) {
     if (rng.Chance(40)) {
-        words.push_back(5);
+        words.push_back(kSoundOpcode);
         words.push_back(I16(rng.Range(0, frameCount - 1)));  // frame the sound plays at
         words.push_back(SoundWord(rng));
         return;
     }
-    const KnownCommand& c =
-        kOtherCommands[rng.Range(0, static_cast<int32_t>(std::size(kOtherCommands)) - 1)];
+    const std::vector<CommandOpcode>& others = OtherCommands();
+    const CommandOpcode& c = others[static_cast<size_t>(
+        rng.Range(0, static_cast<int32_t>(others.size()) - 1))];
     words.push_back(c.Opcode);
     for (int i = 1; i < c.Words; ++i) words.push_back(I16(rng.Range(-512, 512)));
 }
@@ -170,7 +176,7 @@ void GenerateAnimations(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
             // Every fourth animation has no commands, as many real ones do.
             int32_t commands = (wad.Animations.size() % 4 == 3) ? 0 : commandsPerAnim;
             const auto offset = static_cast<int32_t>(wad.AnimCommands.size());
-            if (offset + int64_t{commands} * kLongestCommandWords > kMaxGeneratedCommandWords) {
+            if (offset + int64_t{commands} * LongestCommandWords() > kMaxGeneratedCommandWords) {
                 commands = 0;
             }
             anim.SetAnimCommandOffset(I16(std::min(offset, kMaxGeneratedCommandWords)));
