@@ -31,6 +31,7 @@ struct Command {
     bool Json;
     std::vector<OptionSpec> Extra;
     int (*Run)(const CommandLine&);
+    size_t OptionalPositionals = 0;  // after the Positionals that must be given
 };
 
 const std::vector<Command>& Commands() {
@@ -56,12 +57,26 @@ const std::vector<Command>& Commands() {
          RunAnims},
         {"sounds",
          "sounds SET OBJECT [--json]",
-         "Prints the sound list that selecting the moveable produces, one line per sound; the\n"
+         "Prints the sound list that selecting the moveable produces, one line per sound ID in\n"
+         "the order the commands first play it: the line (\"SoundID 178 - DOG_FOOT_1\"), the\n"
+         "set's own samples of it (the .wav names of the .sam, or \"not in this set's sounds\")\n"
+         "and the animations (positions) and frames that play it, separated by tabs. The\n"
          "command scan's reports go to standard error.\n",
          2,
          true,
          {},
          RunSounds},
+        {"commands",
+         "commands SET OBJECT [POS] [--json]",
+         "Prints the commands of the moveable's animations (or of the one at POS), decoded:\n"
+         "set position, jump velocity, empty hands, kill, play sound (frame, sound ID and name,\n"
+         "land / water bits), effect (frame, number), and other words as they are. The JSON\n"
+         "gives each command's words as stored, opcode included.\n",
+         2,
+         true,
+         {},
+         RunCommands,
+         1},
         {"edit",
          "edit SET OBJECT [--order I0,I1,...] [--links follow|stay] [--state POS=VALUE]... "
          "[--import POS=FILE.trl]... --out OUT",
@@ -107,10 +122,13 @@ const std::vector<Command>& Commands() {
          "animation table, a NextFrame outside its target's frames, state changes or dispatches\n"
          "outside their sections; one line per record), member files whose names differ in\n"
          "case, and files left beside the set by a save that was cut short (which set each\n"
-         "belongs to, old or new, and how to recover). Exits with 0 whenever the set loads.\n",
+         "belongs to, old or new, and how to recover). Each finding is an error (the game will\n"
+         "misbehave or the set cannot be edited), a warning (likely a mistake) or a note\n"
+         "(normal in real sets, shown with --all); a summary line ends the list. Exits with 0\n"
+         "when there is no error or warning, 3 with warnings only, 4 with errors.\n",
          1,
          true,
-         {},
+         {{"all", false, false}},
          RunCheck},
         {"pose",
          "pose SET OBJECT POS [--frame F] [--json]",
@@ -160,7 +178,7 @@ std::string ProgramUsage() {
     text += std::string("\n") + kArguments +
             "Every command takes --catalogue PATH and --help; see " + kProgram +
             " COMMAND --help.\nExit status: 0 success, 1 a file cannot be read or written, 2 a "
-            "usage error.\n";
+            "usage error;\ncheck: 3 warnings, 4 errors.\n";
     return text;
 }
 
@@ -183,7 +201,8 @@ int RunCommand(const Command& c, const std::vector<std::string>& args) {
             std::fputs(CommandHelp(c).c_str(), stdout);
             return kExitOk;
         }
-        if (cl.Positionals.size() != c.Positionals)
+        if (cl.Positionals.size() < c.Positionals ||
+            cl.Positionals.size() > c.Positionals + c.OptionalPositionals)
             throw UsageError(
                 std::string(cl.Positionals.size() < c.Positionals ? "too few" : "too many") +
                 " arguments");

@@ -1,0 +1,140 @@
+// sounds and commands: what a moveable's animation commands do and which sounds they play.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "anim/commands.h"
+#include "anim/sounds.h"
+#include "commands.h"
+#include "text.h"
+
+namespace {
+
+void Print(const std::string& text, std::FILE* to = stdout) {
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+std::vector<std::string> ScanReportTexts(const ScanReport& r) {
+    std::vector<std::string> texts;
+    for (const std::string& t : {UnknownCommandMessage(r), UnknownSoundMessage(r)})
+        if (!t.empty()) texts.push_back(t);
+    return texts;
+}
+
+std::string JsonList(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    return "[" + out + "]";
+}
+
+// Sample names come from the .sam as bytes: Windows-1252 like the catalogue's names.
+std::string SoundJson(const MoveableSound& s) {
+    std::vector<std::string> samples, plays;
+    for (const SoundSample& sample : s.Set.Samples)
+        samples.push_back(sample.File ? JsonName(*sample.File) : "null");
+    for (const SoundPlay& p : s.Plays)
+        plays.push_back("{\"position\":" + std::to_string(p.Position) +
+                        ",\"frame\":" + std::to_string(p.Frame) + "}");
+    return "{\"id\":" + std::to_string(s.ID) +
+           ",\"name\":" + (s.Name.empty() ? "null" : JsonName(s.Name)) +
+           ",\"text\":" + JsonName(s.Line) + ",\"samples\":" + JsonList(samples) +
+           ",\"inSet\":" + (s.Set.InSet ? "true" : "false") + ",\"plays\":" + JsonList(plays) + "}";
+}
+
+std::string PlaysText(const std::vector<SoundPlay>& plays) {
+    std::string text;
+    for (const SoundPlay& p : plays)
+        text += (text.empty() ? "" : ", ") + std::string("animation ") + std::to_string(p.Position) +
+                " frame " + std::to_string(p.Frame);
+    return text;
+}
+
+std::string CommandJson(const DecodedCommand& c, const SoundNameTable& names) {
+    std::vector<std::string> words;
+    for (const int16_t w : c.Words) words.push_back(std::to_string(w));
+    std::string out = "{\"opcode\":" + std::to_string(c.Opcode) + ",\"words\":" + JsonList(words) +
+                      ",\"kind\":" + JsonString(CommandKindName(c.Kind));
+    const auto operand = [&](size_t i) {
+        return std::to_string(i < c.Words.size() ? c.Words[i] : 0);
+    };
+    switch (c.Kind) {
+        case CommandKind::SetPosition:
+            out += ",\"x\":" + operand(1) + ",\"y\":" + operand(2) + ",\"z\":" + operand(3);
+            break;
+        case CommandKind::JumpVelocity:
+            out += ",\"vertical\":" + operand(1) + ",\"horizontal\":" + operand(2);
+            break;
+        case CommandKind::PlaySound: {
+            const std::string name = SoundName(c.Sound, names);
+            out += ",\"frame\":" + std::to_string(c.Frame) + ",\"sound\":" + std::to_string(c.Sound) +
+                   ",\"name\":" + (name.empty() ? "null" : JsonName(name)) +
+                   ",\"land\":" + (c.Land ? "true" : "false") +
+                   ",\"water\":" + (c.Water ? "true" : "false");
+            break;
+        }
+        case CommandKind::Effect:
+            out += ",\"frame\":" + std::to_string(c.Frame) + ",\"effect\":" + std::to_string(c.Effect);
+            break;
+        default:
+            break;
+    }
+    return out + ",\"text\":" + JsonName(CommandText(c, names)) + "}";
+}
+
+}  // namespace
+
+int RunSounds(const CommandLine& cl) {
+    Selection s;
+    Select(cl, true, s);
+    const ObjectSet& set = s.Loaded.Set;
+    const std::vector<MoveableSound> sounds =
+        MoveableSounds(set.WadData, set.SfxData, set.SamData, s.Object, s.Names.SoundNames);
+    const std::vector<std::string> reports = ScanReportTexts(s.Scan.Report);
+    if (cl.Has("json")) {
+        std::vector<std::string> items, texts;
+        for (const MoveableSound& sound : sounds) items.push_back(SoundJson(sound));
+        for (const std::string& report : reports) texts.push_back(JsonString(report));
+        Print("{\"object\":" + std::to_string(s.Object) + ",\"sounds\":" + JsonList(items) +
+              ",\"reports\":" + JsonList(texts) + "}\n");
+        return kExitOk;
+    }
+    std::string out, err;
+    for (const MoveableSound& sound : sounds)
+        out += PlainName(sound.Line) + "\t" + PlainName(SoundSamplesText(sound)) + "\t" +
+               PlaysText(sound.Plays) + "\n";
+    for (const std::string& report : reports) err += report + "\n";
+    Print(out);
+    Print(err, stderr);
+    return kExitOk;
+}
+
+int RunCommands(const CommandLine& cl) {
+    Selection s;
+    Select(cl, true, s);
+    int32_t first = 0, last = s.Work.NumWorkAnims - 1;
+    if (cl.Positionals.size() > 2) first = last = PositionArgument("POS", cl.Positionals[2], s.Work);
+    const WadObjectSet& wad = s.Loaded.Set.WadData;
+    std::string text;
+    std::vector<std::string> animations;
+    for (int32_t p = first; p <= last; ++p) {
+        const WorkAnimation* w = WorkAnimAt(s.Work, p);
+        if (w == nullptr) break;
+        const std::vector<DecodedCommand> commands = DecodeCommands(wad, w->Animation);
+        std::vector<std::string> items;
+        text += AnimListLine(s.Work, p) + "\n";
+        for (const DecodedCommand& c : commands) {
+            items.push_back(CommandJson(c, s.Names.SoundNames));
+            text += "\t" + PlainName(CommandText(c, s.Names.SoundNames)) + "\n";
+        }
+        animations.push_back("{\"position\":" + std::to_string(p) +
+                             ",\"commands\":" + JsonList(items) + "}");
+    }
+    if (cl.Has("json")) {
+        Print("{\"object\":" + std::to_string(s.Object) + ",\"animations\":" + JsonList(animations) +
+              "}\n");
+    } else {
+        Print(text);
+    }
+    return kExitOk;
+}
