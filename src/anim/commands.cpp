@@ -23,6 +23,14 @@ std::string WordsText(const std::vector<int16_t>& words) {
     return text;
 }
 
+// " (land)", " (water)", " (land water)" or nothing.
+std::string BitsText(const DecodedCommand& c) {
+    std::string bits;
+    if (c.Land) bits += " land";
+    if (c.Water) bits += " water";
+    return bits.empty() ? bits : " (" + bits.substr(1) + ")";
+}
+
 void FillOperands(DecodedCommand& c) {
     const auto at = [&](int i) -> int32_t {
         return static_cast<size_t>(i) < c.Words.size() ? c.Words[static_cast<size_t>(i)] : 0;
@@ -34,8 +42,13 @@ void FillOperands(DecodedCommand& c) {
         c.Land = (word & kSoundLandBit) != 0;
         c.Water = (word & kSoundWaterBit) != 0;
     } else if (c.Kind == CommandKind::Effect) {
+        // Real sets set the same land / water bits on effect words as on sound words
+        // (0x4020 and 0x8020: effect 32 on land, in water).
         c.Frame = at(kFrameOperand);
-        c.Effect = at(kValueOperand);
+        const auto word = static_cast<uint16_t>(at(kValueOperand));
+        c.Effect = word & kSoundIDMask;
+        c.Land = (word & kSoundLandBit) != 0;
+        c.Water = (word & kSoundWaterBit) != 0;
     }
 }
 
@@ -152,15 +165,11 @@ std::string CommandText(const DecodedCommand& c, const SoundNameTable& soundName
             return "empty hands";
         case CommandKind::Kill:
             return "kill";
-        case CommandKind::PlaySound: {
-            std::string bits;
-            if (c.Land) bits += " land";
-            if (c.Water) bits += " water";
+        case CommandKind::PlaySound:
             return "play sound at frame " + Number(c.Frame) + ": " + SoundLine(c.Sound, soundNames) +
-                   (bits.empty() ? "" : " (" + bits.substr(1) + ")");
-        }
+                   BitsText(c);
         case CommandKind::Effect:
-            return "effect " + Number(c.Effect) + " at frame " + Number(c.Frame);
+            return "effect " + Number(c.Effect) + " at frame " + Number(c.Frame) + BitsText(c);
         case CommandKind::Word:
             return "word " + Number(c.Opcode);
         case CommandKind::CutShort:

@@ -50,12 +50,12 @@ struct DecodedCommand {
     std::vector<int16_t> Words;  // as stored, opcode included
     // PlaySound and Effect: the frame (in the moveable's frame numbering).
     int32_t Frame = 0;
-    // PlaySound: the ID and the land / water bits of the sound word.
+    // PlaySound: the ID (low 14 bits of the sound word). Effect: the effect number (low 14
+    // bits of its word). Both: the land (bit 14) and water (bit 15) bits of that word.
     int32_t Sound = 0;
+    int32_t Effect = 0;
     bool Land = false;
     bool Water = false;
-    // Effect: the effect number.
-    int32_t Effect = 0;
 };
 
 // The commands of animation record a, in word order, as the scan walks them: NumAnimCommands
@@ -68,7 +68,7 @@ std::vector<DecodedCommand> DecodeCommands(const WadObjectSet& set, const WadAni
 std::vector<int16_t> CommandListWords(const std::vector<DecodedCommand>& commands);
 
 // One command as text: "set position x 10, y 0, z -20", "play sound at frame 12: SoundID 178 -
-// DOG_FOOT_1 (land)", "effect 32 at frame 5", "word 14", "unknown 7".
+// DOG_FOOT_1 (land)", "effect 32 at frame 5 (water)", "word 14", "unknown 7".
 std::string CommandText(const DecodedCommand& c, const SoundNameTable& soundNames);
 
 // The JSON name of a kind: "position", "jump", "emptyHands", "kill", "sound", "effect", "word",

@@ -42,11 +42,19 @@ std::string SoundJson(const MoveableSound& s) {
            ",\"inSet\":" + (s.Set.InSet ? "true" : "false") + ",\"plays\":" + JsonList(plays) + "}";
 }
 
+// "animation 0 (frames 6, 17), animation 3 (frame 78)": the frames grouped by animation.
 std::string PlaysText(const std::vector<SoundPlay>& plays) {
     std::string text;
-    for (const SoundPlay& p : plays)
-        text += (text.empty() ? "" : ", ") + std::string("animation ") + std::to_string(p.Position) +
-                " frame " + std::to_string(p.Frame);
+    for (size_t i = 0; i < plays.size();) {
+        size_t j = i;
+        std::string frames;
+        for (; j < plays.size() && plays[j].Position == plays[i].Position; ++j)
+            frames += (frames.empty() ? "" : ", ") + std::to_string(plays[j].Frame);
+        text += (text.empty() ? "" : ", ") + std::string("animation ") +
+                std::to_string(plays[i].Position) + (j - i > 1 ? " (frames " : " (frame ") +
+                frames + ")";
+        i = j;
+    }
     return text;
 }
 
@@ -74,7 +82,9 @@ std::string CommandJson(const DecodedCommand& c, const SoundNameTable& names) {
             break;
         }
         case CommandKind::Effect:
-            out += ",\"frame\":" + std::to_string(c.Frame) + ",\"effect\":" + std::to_string(c.Effect);
+            out += ",\"frame\":" + std::to_string(c.Frame) + ",\"effect\":" + std::to_string(c.Effect) +
+                   ",\"land\":" + (c.Land ? "true" : "false") +
+                   ",\"water\":" + (c.Water ? "true" : "false");
             break;
         default:
             break;

@@ -123,6 +123,18 @@ void AppendCommand(Rng& rng, int32_t frameCount, std::vector<int16_t>& words) {
     for (int i = 1; i < c.Words; ++i) words.push_back(I16(rng.Range(-512, 512)));
 }
 
+// A keyframe stride and frame rate under which the words held cover the frames, as in real
+// sets (the other bytes of the record stay random): keyframes of 10 words, one every
+// FrameRate frames. Fewer than two keyframes' words: no keyframes (stride 0).
+void SetKeyframeShape(WadAnimation& anim, int32_t words, int32_t frameCount) {
+    constexpr int32_t kStride = 10;
+    const int32_t keyframes = words / kStride;
+    const int32_t rate =
+        keyframes < 2 ? 1 : std::clamp((frameCount - 1 + keyframes - 2) / (keyframes - 1), 1, 255);
+    anim.Bytes[4] = static_cast<uint8_t>(rate);
+    anim.Bytes[5] = static_cast<uint8_t>(keyframes < 2 ? 0 : kStride);
+}
+
 // Number of animations of each moveable: every third has none, the others 1..max, as long as
 // the 16-bit animation indexes allow. A stream of its own, so that LargeShape can size the
 // keyframes from the exact number of animations.
@@ -172,6 +184,7 @@ void GenerateAnimations(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
             const int32_t frameCount = rng.Range(1, 60);
             anim.SetFrameStart(I16(frameStart));
             anim.SetFrameEnd(I16(frameStart + frameCount - 1));
+            SetKeyframeShape(anim, words, frameCount);
 
             // Every fourth animation has no commands, as many real ones do.
             int32_t commands = (wad.Animations.size() % 4 == 3) ? 0 : commandsPerAnim;
