@@ -38,6 +38,7 @@
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
+#include "ui/SoundTips.h"
 #include "ui/TextNumbers.h"
 
 const char* const kAppTitle = "Tessivane";
@@ -717,6 +718,7 @@ void Main_Frm::ObjLst_Click() {
     QStringList sounds;
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
     SndLst->addItems(sounds);
+    SetSoundTips(*SndLst, set_, m, catalogue_.SoundNames);
     SndLst->scrollToTop();
     FillAniLst();
     ShowSelectedAnimation();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "anim/commandedit.h"
 #include "anim/commands.h"
 #include "anim/sounds.h"
 #include "test_anim_fixtures.h"
@@ -235,6 +238,90 @@ TEST(MoveableSounds, TheWolfNamesItsOwnIDs) {
     SampleToInfoTable s2i{};
     FillSampleToInfo(sfx, s2i);
     EXPECT_EQ(LoadAnimations(ws, set, 0, s2i, names).SoundLines, lines);
+}
+
+// Edits of a decoded list, one table per edit, over a list holding every opcode.
+std::vector<DecodedCommand> EveryOpcode() {
+    std::vector<DecodedCommand> list;
+    const std::string text = "1 10 0 -20; 2 -60 25; 3; 4; 5 12 16562; 6 5 32; 14; 7; 5 3 " +
+                             std::to_string(0x8000 | 178) + "; 5 4 34";
+    std::string error;
+    EXPECT_TRUE(ParseCommandList(text, list, error)) << error;
+    return list;
+}
+
+TEST(CommandEdits, RemoveAndReplaceSounds) {
+    struct Case {
+        const char* Name;
+        std::function<int(std::vector<DecodedCommand>&)> Edit;
+        int Result;
+        std::string Text;
+    };
+    const std::string kept = "1 10 0 -20; 2 -60 25; 3; 4; ";
+    const std::vector<Case> cases{
+        {"remove 178, both bits", [](auto& l) { return RemoveSound(l, 178); }, 2,
+         kept + "6 5 32; 14; 7; 5 4 34"},
+        {"remove an ID not played", [](auto& l) { return RemoveSound(l, 35); }, 0,
+         kept + "5 12 16562; 6 5 32; 14; 7; 5 3 -32590; 5 4 34"},
+        {"replace 178 by 34 keeps frames and bits", [](auto& l) { return ReplaceSound(l, 178, 34); },
+         2, kept + "5 12 16418; 6 5 32; 14; 7; 5 3 -32734; 5 4 34"},
+        {"replace by an ID past the map", [](auto& l) { return ReplaceSound(l, 178, 370); }, -1,
+         kept + "5 12 16562; 6 5 32; 14; 7; 5 3 -32590; 5 4 34"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<DecodedCommand> list = EveryOpcode();
+        EXPECT_EQ(c.Edit(list), c.Result);
+        EXPECT_EQ(CommandListText(list), c.Text);
+    }
+    std::vector<DecodedCommand> list = EveryOpcode();
+    ReplaceSound(list, 178, 34);
+    EXPECT_EQ(list[4].Sound, 34);
+    EXPECT_TRUE(list[4].Land);
+    EXPECT_EQ(CommandText(list[8], CatalogueSoundNames()), "play sound at frame 3: SoundID 34 (water)");
+}
+
+TEST(CommandEdits, ParseCommandList) {
+    struct Case {
+        const char* Text;
+        bool Ok;
+        std::string Back;  // CommandListText of the result, or part of the error
+    };
+    const std::vector<Case> cases{
+        {"", true, ""},
+        {"  5 12 178 ;3;  1 1 2 3 ", true, "5 12 178; 3; 1 1 2 3"},
+        {"5 0 49330", true, "5 0 -16206"},
+        {"7; -1; 0", true, "7; -1; 0"},
+        {"5 12", false, "command 1: opcode 5 takes 3 words, not 2"},
+        {"3; 4 1", false, "command 2: opcode 4 takes 1 word, not 2"},
+        {"3;; 4", false, "command 2 is empty"},
+        {"3;", false, "command 2 is empty"},
+        {"5 12 x", false, "command 1: \"x\" is not a word"},
+        {"5 12 65536", false, "\"65536\" is not a word"},
+        {"7 1", false, "opcode 7 takes 1 word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        std::vector<DecodedCommand> list = EveryOpcode();
+        const std::vector<DecodedCommand> before = list;
+        std::string error;
+        EXPECT_EQ(ParseCommandList(c.Text, list, error), c.Ok);
+        if (c.Ok) {
+            EXPECT_EQ(CommandListText(list), c.Back);
+        } else {
+            EXPECT_NE(error.find(c.Back), std::string::npos) << error;
+            EXPECT_EQ(CommandListWords(list), CommandListWords(before));
+        }
+    }
+    // Each command decodes as the set's own would.
+    std::vector<DecodedCommand> list = EveryOpcode();
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list[0].Kind, CommandKind::SetPosition);
+    EXPECT_EQ(list[5].Kind, CommandKind::Effect);
+    EXPECT_EQ(list[6].Kind, CommandKind::Word);
+    EXPECT_EQ(list[7].Kind, CommandKind::Unknown);
+    EXPECT_EQ(list[8].Sound, 178);
+    EXPECT_TRUE(list[8].Water);
 }
 
 }  // namespace
