@@ -114,17 +114,18 @@ const std::vector<Command>& Commands() {
          {},
          RunCopy},
         {"check",
-         "check SET [--json]",
+         "check SET [--all] [--json]",
          "Reports, one line each, what to know before editing: moveables whose animation\n"
-         "counts come out negative, animations outside the animation table or whose keyframe\n"
-         "words lie outside Keyframes, command walks that meet unknown opcodes or sound IDs of\n"
-         "370 or more, links that lead nowhere (a NextAnimation or dispatch target outside the\n"
-         "animation table, a NextFrame outside its target's frames, state changes or dispatches\n"
-         "outside their sections; one line per record), member files whose names differ in\n"
-         "case, and files left beside the set by a save that was cut short (which set each\n"
-         "belongs to, old or new, and how to recover). Each finding is an error (the game will\n"
-         "misbehave or the set cannot be edited), a warning (likely a mistake) or a note\n"
-         "(normal in real sets, shown with --all); a summary line ends the list. Exits with 0\n"
+         "counts come out negative, animations outside the animation table, keyframe words\n"
+         "outside Keyframes or fewer than the frames need, commands that run past the command\n"
+         "words, unknown opcodes, sound IDs of 370 or more or not in the set's sounds, links\n"
+         "that lead nowhere (a NextAnimation or dispatch target outside the animation table, a\n"
+         "NextFrame past FrameEnd + 1 of its target, state changes or dispatches outside their\n"
+         "sections; one line per record), member files whose names differ in case, and files\n"
+         "left beside the set by a save that was cut short (which set each belongs to, old or\n"
+         "new, and how to recover). Each finding is an error (the game will misbehave or the\n"
+         "set cannot be edited), a warning (likely a mistake) or a note (normal in real sets,\n"
+         "shown with --all); a summary line ends the list. Exits with 0\n"
          "when there is no error or warning, 3 with warnings only, 4 with errors.\n",
          1,
          true,
