@@ -140,6 +140,9 @@ void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation&
                     const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                     LoadResult& result);
 
+// Words a command occupies, opcode included; 0 for an opcode of unknown length.
+int AnimCommandSize(int16_t opcode);
+
 // Progress text for position i of n: " 49%".
 std::string ProgressText(int32_t i, int32_t n);
 

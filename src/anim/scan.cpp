@@ -35,6 +35,10 @@ void NoteSoundWord(int16_t word, WorkingSet& ws, const SoundNameTable& soundName
 
 }  // namespace
 
+int AnimCommandSize(int16_t opcode) {
+    return CommandWords(opcode);
+}
+
 void ScanAnimCommands(WorkingSet& ws, const WadObjectSet& set, int32_t i,
                       const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                       LoadResult& result) {

@@ -98,6 +98,13 @@ struct Selection {
 // Loads the inputs and selects the moveable named by the second argument.
 void Select(const CommandLine& cl, bool showsNames, Selection& s);
 
-// OBJECT and POS arguments, checked against the loaded set and working set (UsageError).
-int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad);
+// OBJECT and POS arguments, checked against the loaded set and working set (UsageError). OBJECT
+// is a moveable's index or, given the catalogue, its name (the first moveable of that name).
+int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad,
+                       const Catalogue* names = nullptr);
+bool IsWholeNumber(const std::string& text);
+std::optional<int32_t> MoveableByName(const std::string& name, const WadObjectSet& wad,
+                                      const Catalogue& names);
+// LIST arguments: positions and ranges, "445-709,3".
+std::vector<int32_t> ParsePositionList(const std::string& what, const std::string& text);
 int32_t PositionArgument(const std::string& what, const std::string& text, const WorkingSet& ws);

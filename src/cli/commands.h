@@ -16,3 +16,6 @@ int RunCheck(const CommandLine& cl);
 int RunPose(const CommandLine& cl);
 int RunRender(const CommandLine& cl);
 int RunRecover(const CommandLine& cl);
+int RunInsert(const CommandLine& cl);
+int RunDelete(const CommandLine& cl);
+int RunDuplicate(const CommandLine& cl);

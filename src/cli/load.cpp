@@ -116,9 +116,14 @@ int RunRecover(const CommandLine& cl) {
     return kExitOk;
 }
 
-int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad) {
+int32_t ObjectArgument(const std::string& text, const WadObjectSet& wad, const Catalogue* names) {
     const std::optional<int64_t> v = ParseWholeNumber(text, std::numeric_limits<int32_t>::min(),
                                                       std::numeric_limits<int32_t>::max());
+    if (!v && names) {
+        if (const std::optional<int32_t> m = MoveableByName(text, wad, *names)) return *m;
+        throw UsageError("OBJECT must be a moveable's index or the catalogue name of one of the "
+                         "set's moveables, not \"" + text + "\"");
+    }
     if (!v) throw UsageError("OBJECT must be a whole number, not \"" + text + "\"");
     const auto n = static_cast<int64_t>(wad.Moveables.size());
     if (*v < 0 || *v >= n)
@@ -142,8 +147,8 @@ int32_t PositionArgument(const std::string& what, const std::string& text, const
 }
 
 void Select(const CommandLine& cl, bool showsNames, Selection& s) {
-    LoadInputs(cl, showsNames, s.Names, s.Loaded);
-    s.Object = ObjectArgument(cl.Positionals[1], s.Loaded.Set.WadData);
+    LoadInputs(cl, showsNames || !IsWholeNumber(cl.Positionals[1]), s.Names, s.Loaded);
+    s.Object = ObjectArgument(cl.Positionals[1], s.Loaded.Set.WadData, &s.Names);
     s.Scan = LoadAnimations(s.Work, s.Loaded.Set.WadData, s.Object, s.Loaded.SampleToInfo,
                             s.Names.SoundNames);
 }

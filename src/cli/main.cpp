@@ -20,8 +20,20 @@ constexpr const char* kCommonOptions =
 constexpr const char* kJsonOption =
     "  --json            print the same content as one JSON document\n";
 constexpr const char* kArguments =
-    "SET is the path of a set's .was file; OBJECT is a moveable's index in the object list and\n"
-    "POS a position in its animation list, both from 0.\n";
+    "SET is the path of a set's .was file; OBJECT is a moveable's index in the object list (or\n"
+    "its catalogue name, such as LARA) and POS a position in its animation list, both from 0.\n";
+
+// What insert, delete and duplicate keep.
+#define TESSIVANE_TABLE_RULES                                                                   \
+    "Every NextAnimation and dispatch in the set that led to an animation still leads to it;\n" \
+    "the later moveables' animations move up or down and their AnimIndex follows. Inserted\n"   \
+    "animations' links: to an inserted one, its new place; to animation k of OBJ, animation k\n"\
+    "of OBJECT (with --replace, position k of the new list), at the same frame offset; to\n"    \
+    "another moveable, the moveable of the same ObjectID here, same position. A link that\n"   \
+    "would lead nowhere refuses the command, listing each, unless --redirect P leads it to\n"  \
+    "position P instead. A refusal exits with 1 and writes nothing. The set is saved\n"        \
+    "under OUT's base path (OUT may be SET). --map writes {\"animations\":[...]}: per old\n"  \
+    "animation index of the set, its new index or null for one deleted.\n"
 
 struct Command {
     const char* Name;
@@ -156,6 +168,45 @@ const std::vector<Command>& Commands() {
           {"yaw", true, false},
           {"flat", false, false}},
          RunRender},
+        {"insert",
+         "insert SET OBJECT --from SRC OBJ [--anims LIST] [--at P | --replace] [--redirect P] "
+         "--out OUT [--map M.json]",
+         "Inserts animations of moveable OBJ of the set SRC (which may be SET) into OBJECT's\n"
+         "list: those of --anims (positions and ranges, such as 445-709,3; default all), at\n"
+         "position P (default the end), or with --replace in place of all of OBJECT's. Both\n"
+         "moveables must have the same number of meshes. --redirect P is a position of the\n"
+         "new list.\n"
+         TESSIVANE_TABLE_RULES,
+         3,
+         false,
+         {{"from", true, false},
+          {"anims", true, false},
+          {"at", true, false},
+          {"replace", false, false},
+          {"redirect", true, false},
+          {"out", true, false},
+          {"map", true, false}},
+         RunInsert},
+        {"delete",
+         "delete SET OBJECT POS[,POS...] [--redirect P] --out OUT [--map M.json]",
+         "Deletes the animations at the given positions (ranges such as 3-5 too). A link from\n"
+         "an animation that stays to a deleted one refuses the delete, listing each such link,\n"
+         "unless --redirect P names a position that stays (counted before the delete): such\n"
+         "links then lead there, entering at its FrameStart.\n"
+         TESSIVANE_TABLE_RULES,
+         3,
+         false,
+         {{"redirect", true, false}, {"out", true, false}, {"map", true, false}},
+         RunDelete},
+        {"duplicate",
+         "duplicate SET OBJECT POS [--at P] --out OUT [--map M.json]",
+         "Copies the animation at POS to position P of the new list (default POS + 1). The copy\n"
+         "links where the original links; its links to the original lead to the copy.\n"
+         TESSIVANE_TABLE_RULES,
+         3,
+         false,
+         {{"at", true, false}, {"out", true, false}, {"map", true, false}},
+         RunDuplicate},
         {"recover",
          "recover SET [--old]",
          "Puts right a save of the set that was cut short (a crash, a kill, a power cut): when\n"
