@@ -79,14 +79,30 @@ const std::vector<Command>& Commands() {
          {},
          RunSounds},
         {"commands",
-         "commands SET OBJECT [POS] [--json]",
+         "commands SET OBJECT [POS] [--json] | --remove-sound ID | --replace-sound OLD=NEW | "
+         "--set POS:'LIST'... --out OUT",
          "Prints the commands of the moveable's animations (or of the one at POS), decoded:\n"
          "set position, jump velocity, empty hands, kill, play sound (frame, sound ID and name,\n"
          "land / water bits), effect (frame, number), and other words as they are. The JSON\n"
-         "gives each command's words as stored, opcode included.\n",
+         "gives each command's words as stored, opcode included.\n"
+         "With --out it edits them instead and saves the whole set under OUT's base path (OUT\n"
+         "may be SET):\n"
+         "  --remove-sound ID       removes every command of the moveable that plays sound ID\n"
+         "                          (0 to 369), whatever its land / water bits;\n"
+         "  --replace-sound OLD=NEW makes them play NEW, keeping their frames and bits;\n"
+         "  --set POS:'LIST'        makes LIST the whole command list of the animation at POS\n"
+         "                          (repeatable): each command's words in decimal, opcode first,\n"
+         "                          commands separated by \";\", as the JSON's words give them\n"
+         "                          ('5 12 16562; 3'); an empty LIST leaves it none.\n"
+         "Other animations keep their commands word for word; the words after an edited list\n"
+         "move with it and the offsets that name them follow. A refusal (a sound ID outside 0\n"
+         "to 369, a malformed LIST, a POS out of range) exits with 1 and writes nothing.\n",
          2,
          true,
-         {},
+         {{"remove-sound", true, false},
+          {"replace-sound", true, false},
+          {"set", true, true},
+          {"out", true, false}},
          RunCommands,
          1},
         {"edit",

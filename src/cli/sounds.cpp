@@ -1,10 +1,13 @@
 // sounds and commands: what a moveable's animation commands do and which sounds they play.
 
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "anim/commands.h"
+#include "anim/setcommands.h"
 #include "anim/sounds.h"
 #include "commands.h"
 #include "text.h"
@@ -92,6 +95,74 @@ std::string CommandJson(const DecodedCommand& c, const SoundNameTable& names) {
     return out + ",\"text\":" + JsonName(CommandText(c, names)) + "}";
 }
 
+bool EditsCommands(const CommandLine& cl) {
+    return cl.Has("remove-sound") || cl.Has("replace-sound") || cl.Has("set");
+}
+
+int32_t SoundIDArgument(const std::string& option, const std::string& text) {
+    const std::optional<int64_t> id = ParseWholeNumber(text, std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::max());
+    if (!id) throw UsageError(option + " takes a sound ID, not \"" + text + "\"");
+    return static_cast<int32_t>(*id);
+}
+
+// --set POS:'LIST'.
+std::pair<int32_t, std::string> ListAssignment(const std::string& value) {
+    const size_t colon = value.find(':');
+    const std::optional<int64_t> pos =
+        colon == std::string::npos
+            ? std::nullopt
+            : ParseWholeNumber(value.substr(0, colon), 0, std::numeric_limits<int32_t>::max());
+    if (!pos) throw UsageError("--set takes POS:'LIST' (POS from 0), not \"" + value + "\"");
+    return {static_cast<int32_t>(*pos), value.substr(colon + 1)};
+}
+
+// The editing form of commands: every edit checked by the core before anything is written.
+int RunCommandEdit(const CommandLine& cl) {
+    const std::optional<std::string> out = cl.Value("out");
+    if (!out || out->empty()) throw UsageError("--out OUT is required to edit commands");
+    const int kinds = int{cl.Has("remove-sound")} + int{cl.Has("replace-sound")} + int{cl.Has("set")};
+    if (kinds != 1)
+        throw UsageError(kinds == 0 ? "--out goes with --remove-sound, --replace-sound or --set"
+                                    : "--remove-sound, --replace-sound and --set exclude each other");
+    if (cl.Positionals.size() > 2) throw UsageError("POS is for printing; --set names its own");
+    if (cl.Has("json")) throw UsageError("--json is for printing");
+    std::vector<std::pair<int32_t, std::string>> lists;
+    for (const auto& [option, value] : cl.Options)
+        if (option == "set") lists.push_back(ListAssignment(value));
+    int32_t id = 0, newID = 0;
+    if (const std::optional<std::string> text = cl.Value("remove-sound"))
+        id = SoundIDArgument("--remove-sound", *text);
+    if (const std::optional<std::string> text = cl.Value("replace-sound")) {
+        const size_t eq = text->find('=');
+        if (eq == std::string::npos)
+            throw UsageError("--replace-sound takes OLD=NEW, not \"" + *text + "\"");
+        id = SoundIDArgument("--replace-sound", text->substr(0, eq));
+        newID = SoundIDArgument("--replace-sound", text->substr(eq + 1));
+    }
+
+    Catalogue names;
+    LoadedSet loaded;
+    LoadInputs(cl, !IsWholeNumber(cl.Positionals[1]), names, loaded);
+    const int32_t m = ObjectArgument(cl.Positionals[1], loaded.Set.WadData, &names);
+    WadObjectSet& wad = loaded.Set.WadData;
+    std::vector<CommandEditResult> results;
+    if (cl.Has("remove-sound")) results.push_back(RemoveSoundInMoveable(wad, m, id));
+    if (cl.Has("replace-sound")) results.push_back(ReplaceSoundInMoveable(wad, m, id, newID));
+    for (const auto& [pos, list] : lists) {
+        results.push_back(SetAnimationCommandText(wad, m, pos, list));
+        if (!results.back().Ok) break;
+    }
+    std::string done;
+    for (const CommandEditResult& r : results) {
+        if (!r.Ok) throw FileFailure(cl.Positionals[0], "commands refused: " + r.Message);
+        done += r.Message + "\n";
+    }
+    SaveSet(*out, loaded.Set);
+    Print(done);
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunSounds(const CommandLine& cl) {
@@ -120,6 +191,7 @@ int RunSounds(const CommandLine& cl) {
 }
 
 int RunCommands(const CommandLine& cl) {
+    if (EditsCommands(cl) || cl.Has("out")) return RunCommandEdit(cl);
     Selection s;
     Select(cl, true, s);
     int32_t first = 0, last = s.Work.NumWorkAnims - 1;
