@@ -113,6 +113,12 @@ std::string TableProblem(const WadObjectSet& set, int32_t m);
 // set's tables cannot take it or the result would not fit the file's fields.
 TableResult RebuildRun(WadObjectSet& set, const TableChange& change);
 
+// The change that leaves moveable m's run as it is: its animations as kept parcels, every index
+// and link where it is. A caller replaces a parcel by an edited one (ParcelOf(set, a, false)
+// with, say, other CommandWords and NumAnimCommands) and hands the change to RebuildRun; the
+// records that did not change are found at their homes again, the others are appended.
+TableChange UnchangedRun(const WadObjectSet& set, int32_t m);
+
 // The parcel of animation a of set, its links as Animation or Value links; with kept, a parcel
 // that keeps its records in set (only the record, its links and keyframe words are filled).
 AnimParcel ParcelOf(const WadObjectSet& set, int32_t a, bool kept);

@@ -162,6 +162,14 @@ std::optional<std::string> PositionsProblem(const std::vector<int32_t>& position
 
 }  // namespace
 
+TableChange UnchangedRun(const WadObjectSet& set, int32_t m) {
+    TableChange c = IdentityChange(set, m);
+    if (m < 0 || static_cast<size_t>(m) >= set.Moveables.size()) return c;
+    c.Run = KeptRun(set, RunStart(set, m), std::max(CountAnimations(set, m), 0));
+    RoutesFollow(c);
+    return c;
+}
+
 TableResult DeleteAnimations(WadObjectSet& set, int32_t m, const std::vector<int32_t>& positions,
                              std::optional<int32_t> redirect) {
     const std::string problem = TableProblem(set, m);

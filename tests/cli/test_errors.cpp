@@ -26,7 +26,10 @@ std::vector<ErrorCase> ErrorCases() {
          2,
          "OBJECT 99 is out of range: the set has 8 moveables (0 to 7)"},
         {{"anims", "{set}", "-1"}, 2, "OBJECT -1 is out of range"},
-        {{"anims", "{set}", "1x"}, 2, "OBJECT must be a whole number, not \"1x\""},
+        {{"anims", "{set}", "1x"},
+         2,
+         "OBJECT must be a moveable's index or the catalogue name of one of the set's moveables, "
+         "not \"1x\""},
         {{"export", "{set}", "{m}", "99", "{out}.trl"},
          2,
          "POS 99 is out of range: moveable {m} has {n} animations"},

@@ -371,6 +371,31 @@ TEST(TableMove, ATrueMoveWithLinksFollowingOrStaying) {
     EXPECT_EQ(set.Animations[1].NextAnimation(), 3);  // the moved one's loop keeps its number
 }
 
+// ---- one animation's records changed ----
+
+TEST(TableUnchangedRun, AnEditedParcelGetsNewCommandsAndKeepsItsOtherRecords) {
+    WadObjectSet set = Small({3, 1});
+    Dispatch(set, 1, {{2, 20}});
+    const WadObjectSet before = set;
+    TableChange c = UnchangedRun(set, 0);
+    AnimParcel edited = ParcelOf(set, 1, false);
+    edited.CommandWords = {5, 10, 7, 3};
+    edited.Record.SetNumAnimCommands(2);
+    c.Run[1] = edited;
+    const TableResult r = RebuildRun(set, c);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Renumbering, (std::vector<int32_t>{0, 1, 2, 3}));
+    // The new words are appended; the state change is found at its home again.
+    EXPECT_EQ(set.Animations[1].AnimCommandOffset(), 12);
+    EXPECT_EQ(set.AnimCommands.size(), 16u);
+    EXPECT_EQ(set.StateChanges, before.StateChanges);
+    EXPECT_EQ(set.Dispatches, before.Dispatches);
+    ExpectWellKept(before, set);
+    WadObjectSet unchanged = before;
+    ASSERT_TRUE(RebuildRun(unchanged, UnchangedRun(unchanged, 0)).Ok);
+    EXPECT_TRUE(unchanged == before);
+}
+
 // ---- what the set must be ----
 
 TEST(TableProblem, RefusesSetsItCannotRebuildAndChangesNothing) {
