@@ -189,16 +189,6 @@ std::string ListText(int32_t m, int32_t pos, size_t count) {
            Plural(static_cast<int64_t>(count), "command", "commands");
 }
 
-// Replaces the one list with edited, after the checks of an edit of single commands.
-CommandEditResult StoreEdited(WadObjectSet& set, int32_t m, int32_t pos, size_t index,
-                              const std::vector<DecodedCommand>& edited) {
-    CommandEditResult r = StoreLists(set, {{index, edited}});
-    if (!r.Ok) return r;
-    r.Commands = 1;
-    r.Message = ListText(m, pos, edited.size());
-    return r;
-}
-
 std::string IndexProblem(int32_t index, size_t count, bool end) {
     const auto last = static_cast<int64_t>(count) - (end ? 0 : 1);
     if (index >= 0 && index <= last) return {};
@@ -206,6 +196,25 @@ std::string IndexProblem(int32_t index, size_t count, bool end) {
            (last < 0 ? std::string("the animation has no commands")
                      : "0 to " + std::to_string(last)) +
            ")";
+}
+
+// An edit of command index of one animation's whole list (end: index may be the count, to
+// append), stored when the checks pass.
+template <class Edit>
+CommandEditResult EditOne(WadObjectSet& set, int32_t m, int32_t pos, int32_t index, bool end,
+                          Edit edit) {
+    size_t a = 0;
+    std::vector<DecodedCommand> commands;
+    std::string problem = OneAnimation(set, m, pos, a, commands);
+    if (problem.empty()) problem = WholeListProblem(set, a, pos, commands);
+    if (problem.empty()) problem = IndexProblem(index, commands.size(), end);
+    if (!problem.empty()) return Refused(problem);
+    edit(commands);
+    CommandEditResult r = StoreLists(set, {{a, commands}});
+    if (!r.Ok) return r;
+    r.Commands = 1;
+    r.Message = ListText(m, pos, commands.size());
+    return r;
 }
 
 // Applies edit to every animation of moveable m whose list it changes (edit returns how many
@@ -268,37 +277,21 @@ CommandEditResult SetAnimationCommandText(WadObjectSet& set, int32_t m, int32_t 
 
 CommandEditResult AddCommand(WadObjectSet& set, int32_t m, int32_t pos, int32_t index,
                              const std::vector<int16_t>& words) {
-    size_t a = 0;
-    std::vector<DecodedCommand> commands;
-    std::string problem = OneAnimation(set, m, pos, a, commands);
-    if (problem.empty()) problem = WholeListProblem(set, a, pos, commands);
-    if (problem.empty()) problem = IndexProblem(index, commands.size(), true);
-    if (!problem.empty()) return Refused(problem);
-    commands.insert(commands.begin() + index, MakeCommand(words));
-    return StoreEdited(set, m, pos, a, commands);
+    return EditOne(set, m, pos, index, true, [&](std::vector<DecodedCommand>& c) {
+        c.insert(c.begin() + index, MakeCommand(words));
+    });
 }
 
 CommandEditResult RemoveCommand(WadObjectSet& set, int32_t m, int32_t pos, int32_t index) {
-    size_t a = 0;
-    std::vector<DecodedCommand> commands;
-    std::string problem = OneAnimation(set, m, pos, a, commands);
-    if (problem.empty()) problem = WholeListProblem(set, a, pos, commands);
-    if (problem.empty()) problem = IndexProblem(index, commands.size(), false);
-    if (!problem.empty()) return Refused(problem);
-    commands.erase(commands.begin() + index);
-    return StoreEdited(set, m, pos, a, commands);
+    return EditOne(set, m, pos, index, false,
+                   [&](std::vector<DecodedCommand>& c) { c.erase(c.begin() + index); });
 }
 
 CommandEditResult ChangeCommand(WadObjectSet& set, int32_t m, int32_t pos, int32_t index,
                                 const std::vector<int16_t>& words) {
-    size_t a = 0;
-    std::vector<DecodedCommand> commands;
-    std::string problem = OneAnimation(set, m, pos, a, commands);
-    if (problem.empty()) problem = WholeListProblem(set, a, pos, commands);
-    if (problem.empty()) problem = IndexProblem(index, commands.size(), false);
-    if (!problem.empty()) return Refused(problem);
-    commands[static_cast<size_t>(index)] = MakeCommand(words);
-    return StoreEdited(set, m, pos, a, commands);
+    return EditOne(set, m, pos, index, false, [&](std::vector<DecodedCommand>& c) {
+        c[static_cast<size_t>(index)] = MakeCommand(words);
+    });
 }
 
 CommandEditResult RemoveSoundInMoveable(WadObjectSet& set, int32_t m, int32_t id) {
