@@ -351,3 +351,17 @@ bool RestoreCommandSection(WadObjectSet& set, const CommandSection& section) {
     }
     return true;
 }
+
+void FollowCommandFields(WorkingSet& ws, const WadObjectSet& set) {
+    if (ws.CurObject <= 0) return;
+    const AnimRun run = MoveableAnimRun(set, ws.CurObject - 1);
+    const size_t n = std::min(static_cast<size_t>(run.Count), ws.StoredOrder.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t w = ws.StoredOrder[i];
+        if (w < 0 || static_cast<size_t>(w) >= ws.WorkAnims.size()) continue;
+        const WadAnimation& stored = set.Animations[static_cast<size_t>(run.First) + i];
+        WadAnimation& work = ws.WorkAnims[static_cast<size_t>(w)].Animation;
+        work.SetNumAnimCommands(stored.NumAnimCommands());
+        work.SetAnimCommandOffset(stored.AnimCommandOffset());
+    }
+}

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "anim/anim.h"
 #include "anim/commands.h"
 #include "model/wad.h"
 
@@ -54,6 +55,12 @@ CommandEditResult ChangeCommand(WadObjectSet& set, int32_t m, int32_t pos, int32
 CommandEditResult RemoveSoundInMoveable(WadObjectSet& set, int32_t m, int32_t id);
 CommandEditResult ReplaceSoundInMoveable(WadObjectSet& set, int32_t m, int32_t oldID,
                                          int32_t newID);
+
+// The selected moveable's working animations take their NumAnimCommands and AnimCommandOffset
+// from the set as it now holds them (through StoredOrder), so that writing the working set back
+// keeps a command edit made to the set meanwhile. Call it after every edit above while a
+// moveable is selected: an edit moves the offsets of later animations too.
+void FollowCommandFields(WorkingSet& ws, const WadObjectSet& set);
 
 // What a command edit can change: the command words and each animation's NumAnimCommands and
 // AnimCommandOffset. Taken before an edit, it puts the set back exactly (undo).

@@ -146,18 +146,15 @@ int RunCommandEdit(const CommandLine& cl) {
     LoadInputs(cl, !IsWholeNumber(cl.Positionals[1]), names, loaded);
     const int32_t m = ObjectArgument(cl.Positionals[1], loaded.Set.WadData, &names);
     WadObjectSet& wad = loaded.Set.WadData;
-    std::vector<CommandEditResult> results;
-    if (cl.Has("remove-sound")) results.push_back(RemoveSoundInMoveable(wad, m, id));
-    if (cl.Has("replace-sound")) results.push_back(ReplaceSoundInMoveable(wad, m, id, newID));
-    for (const auto& [pos, list] : lists) {
-        results.push_back(SetAnimationCommandText(wad, m, pos, list));
-        if (!results.back().Ok) break;
-    }
     std::string done;
-    for (const CommandEditResult& r : results) {
-        if (!r.Ok) throw FileFailure(cl.Positionals[0], "commands refused: " + r.Message);
+    auto apply = [&](const CommandEditResult& r, const std::string& which) {
+        if (!r.Ok) throw FileFailure(cl.Positionals[0], "commands refused: " + which + r.Message);
         done += r.Message + "\n";
-    }
+    };
+    if (cl.Has("remove-sound")) apply(RemoveSoundInMoveable(wad, m, id), "");
+    if (cl.Has("replace-sound")) apply(ReplaceSoundInMoveable(wad, m, id, newID), "");
+    for (const auto& [pos, list] : lists)
+        apply(SetAnimationCommandText(wad, m, pos, list), "--set " + std::to_string(pos) + ": ");
     SaveSet(*out, loaded.Set);
     Print(done);
     return kExitOk;

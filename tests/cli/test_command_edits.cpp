@@ -110,10 +110,10 @@ TEST_F(CommandEditTest, RefusalsAndUsageErrorsWriteNothing) {
     const std::vector<Case> cases{
         {{"--remove-sound", "370", "--out", out}, 1, "commands refused: sound ID 370 is outside 0 to 369"},
         {{"--replace-sound", "3=-1", "--out", out}, 1, "sound ID -1 is outside 0 to 369"},
-        {{"--set", "99:3", "--out", out}, 1, "commands refused: position 99 is out of range"},
+        {{"--set", "99:3", "--out", out}, 1, "commands refused: --set 99: position 99 is out of range"},
         {{"--set", "0:5 1", "--out", out}, 1,
-         "the command list: command 1: opcode 5 takes 3 words, not 2"},
-        {{"--set", "0:3", "--set", "1:5 0 400", "--out", out}, 1, "sound ID 400 is outside"},
+         "--set 0: the command list: command 1: opcode 5 takes 3 words, not 2"},
+        {{"--set", "0:3", "--set", "1:5 0 400", "--out", out}, 1, "--set 1: command 1: sound ID 400 is outside"},
         {{"--remove-sound", "x", "--out", out}, 2, "--remove-sound takes a sound ID"},
         {{"--replace-sound", "5", "--out", out}, 2, "--replace-sound takes OLD=NEW"},
         {{"--set", "3", "--out", out}, 2, "--set takes POS:'LIST'"},

@@ -316,9 +316,29 @@ TEST(SetCommands, TheSectionTakenBeforeAnEditPutsTheSetBack) {
     EXPECT_TRUE(set == shorter);
 }
 
+TEST(SetCommands, TheWorkingSetFollowsSoItsWriteBackKeepsTheEdit) {
+    WadObjectSet set = Fixture();
+    WorkingSet ws;
+    LoadAnimations(ws, set, 1, SampleToInfoTable{}, SoundNameTable{});
+    ASSERT_EQ(ws.CurObject, 2);
+    std::swap(ws.AnimOrder[0], ws.AnimOrder[3]);  // a pending reorder
+    StorePendingAnimations(ws, set, [](const std::string&) {});
+    ASSERT_TRUE(SetAnimationCommandText(set, 1, 3, "").Ok);  // the list stored at run position 3
+    ASSERT_TRUE(RemoveSoundInMoveable(set, 1, 178).Ok);
+    const WadObjectSet edited = set;
+    WorkingSet stale = ws;
+    FollowCommandFields(ws, set);
+    StorePendingAnimations(ws, set, [](const std::string&) {});
+    EXPECT_TRUE(set == edited);
+    // Without it the write-back would put back the old command fields.
+    StorePendingAnimations(stale, set, [](const std::string&) {});
+    EXPECT_FALSE(set == edited);
+}
+
 // Random edits on generated sets: after each, only the edited lists changed; their old lists
 // put back in reverse order give back the original bytes.
 TEST(SetCommands, RandomEditsOnGeneratedSetsAndTheirInverses) {
+    size_t changedLists = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SetShape shape;
@@ -379,11 +399,13 @@ TEST(SetCommands, RandomEditsOnGeneratedSetsAndTheirInverses) {
             }
             ASSERT_TRUE(r.Ok) << r.Message;
             ExpectOnly(before, set, lists);
+            changedLists += lists.size();
         }
         for (auto u = undo.rbegin(); u != undo.rend(); ++u)
             ASSERT_TRUE(SetAnimationCommands(set, u->Moveable, u->Position, u->Old).Ok);
         EXPECT_TRUE(set == original);
     }
+    EXPECT_GT(changedLists, 100u);
 }
 
 }  // namespace
