@@ -102,6 +102,11 @@ struct LinkProblem {
     enum Record { Animation, StateChange, Dispatch } Kind = Animation;
     int32_t Position = 0;  // of the animation in its moveable's list
     std::string Text;      // the record and what is wrong with it
+    // An index outside its table (a link to no animation, records outside their section);
+    // otherwise only an entry frame lies outside its target's frames.
+    bool IndexOutside = false;
+    // The animation whose frames a NextFrame missed; -1 when no frame is at fault.
+    int64_t FrameTarget = -1;
 };
 
 // Which shared state change and dispatch records a check has already looked at.

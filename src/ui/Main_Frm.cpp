@@ -46,6 +46,7 @@
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/SetFiles.h"
+#include "ui/SoundTips.h"
 #include "ui/TextNumbers.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowNotes.h"
@@ -763,6 +764,8 @@ void Main_Frm::ShowSelection(const SelectResult& loaded) {
     QStringList sounds;
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
     SndLst->addItems(sounds);
+    if (session_.Selected())
+        SetSoundTips(*SndLst, session_.Set(), *session_.Selected(), catalogue_.SoundNames);
     SndLst->scrollToTop();
     FillAniLst();
     ShowSelectedAnimation();
