@@ -72,6 +72,10 @@ struct AnimationDetails {
     int32_t Speed = 0;          // 16.16 fixed point, as stored
     int32_t Accel = 0;
     int32_t NumAnimCommands = 0;
+    // The commands decoded, in order, as CommandText writes them (at most
+    // kMostDescribedRecords; CommandsTruncated then).
+    std::vector<std::string> Commands;
+    bool CommandsTruncated = false;
     LinkTarget Next;
     int32_t NextFrame = 0;
     std::vector<StateChangeDetails> StateChanges;

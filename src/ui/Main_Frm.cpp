@@ -248,6 +248,10 @@ void Main_Frm::CreateMenus() {
     Mnu_File_Save = item(file, "Mnu_File_Save", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     Mnu_File_Save->setEnabled(false);
     Mnu_File_SaveAs = item(file, "Mnu_File_SaveAs", "Save &As ...", QKeySequence(Qt::Key_F12));
+    Mnu_File_Check = item(file, "Mnu_File_Check", "&Check set...", QKeySequence());
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { Mnu_File_Check->setEnabled(session_.HasSet()); });
+    connect(Mnu_File_Check, &QAction::triggered, this, [this] { Mnu_File_Check_Click(); });
     file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line1"));
     Mnu_File_Quit = item(file, "Mnu_File_Quit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     FillRecentMenu();
@@ -261,6 +265,10 @@ void Main_Frm::CreateMenus() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(Mnu_Edit_Undo);
     edit->addAction(Mnu_Edit_Redo);
+    Mnu_Edit_Commands = item(edit, "Mnu_Edit_Commands", "&Commands...", QKeySequence());
+    connect(edit, &QMenu::aboutToShow, this,
+            [this] { Mnu_Edit_Commands->setEnabled(session_.Selected().has_value()); });
+    connect(Mnu_Edit_Commands, &QAction::triggered, this, [this] { Mnu_Edit_Commands_Click(); });
 
     QMenu* options = menuBar()->addMenu(QLatin1String("&Options"));
     options->setObjectName(QLatin1String("Mnu_Options"));

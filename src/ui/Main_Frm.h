@@ -20,6 +20,8 @@
 class ClientArea;
 class AnimDetails;
 class AnimPreview;
+class CheckSetDialog;
+class CommandsDialog;
 class ListBox;
 class QAction;
 class QGroupBox;
@@ -54,6 +56,10 @@ class Main_Frm : public QMainWindow {
     void Mnu_File_Open_Click();
     // True when the set was saved.
     bool Mnu_File_SaveAs_Click();
+    // File > Check set...: the checker's findings of the open set, in their own window.
+    void Mnu_File_Check_Click();
+    // Edit > Commands...: the selected moveable's commands edited beside the window.
+    void Mnu_Edit_Commands_Click();
     void Mnu_Help_About_Click();
     void TB_ButtonClick(TBButton button);
     void ObjLst_Click();
@@ -183,6 +189,10 @@ class Main_Frm : public QMainWindow {
     QMenu* Mnu_File_Recent = nullptr;
     QAction* Mnu_File_Save = nullptr;
     QAction* Mnu_File_SaveAs = nullptr;
+    QAction* Mnu_File_Check = nullptr;
+    CheckSetDialog* CheckDialog = nullptr;
+    QAction* Mnu_Edit_Commands = nullptr;
+    CommandsDialog* CommandsEditor = nullptr;
     QAction* Mnu_File_Quit = nullptr;
     QAction* Mnu_Edit_Undo = nullptr;
     QAction* Mnu_Edit_Redo = nullptr;

@@ -10,6 +10,7 @@
 class QListWidget;
 
 // Gives each line of list (the sound list of moveable m, in its order) a tool tip naming the
-// .wav files the set plays for that sound, or "not in this set's sounds".
+// .wav files the set plays for that sound, or "not in this set's sounds" (such a line in
+// italics).
 void SetSoundTips(QListWidget& list, const ObjectSet& set, int32_t m,
                   const SoundNameTable& soundNames);
