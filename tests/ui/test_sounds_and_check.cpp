@@ -234,6 +234,11 @@ class TestSoundsAndCheck : public WindowTest {
                  QStringList({"SoundID 178 - DOG_FOOT_1", "SoundID 7 - LARA_HOLSTER"}));
         QCOMPARE(commandsOf(1), (std::vector<int16_t>{5, 1, 7, 5, 2, 178}));
         QCOMPARE(commandsOf(2), std::vector<int16_t>{});
+        // The dialog follows the list: the selected animation's commands as the set holds them.
+        e.SelectAnimation(1);
+        QCOMPARE(dialog->ListBox()->text(), QString("5 1 7; 5 2 178"));
+        e.SelectAnimation(2);
+        QCOMPARE(dialog->ListBox()->text(), QString());
     }
 
     // Without a set there is nothing to check.
