@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "anim/commands.h"
 #include "anim/links.h"
 #include "anim/ranges.h"
 #include "anim/store.h"
@@ -143,6 +144,13 @@ std::optional<AnimationDetails> DescribeAnimation(const WorkingSet& ws, const Wa
     d.Speed = a.Speed();
     d.Accel = a.Accel();
     d.NumAnimCommands = a.NumAnimCommands();
+    for (const DecodedCommand& c : DecodeCommands(set, a)) {
+        if (static_cast<int64_t>(d.Commands.size()) == kMostDescribedRecords) {
+            d.CommandsTruncated = true;
+            break;
+        }
+        d.Commands.push_back(CommandText(c, names.SoundNames));
+    }
     d.Next = Resolve(r, a.NextAnimation());
     d.NextFrame = a.NextFrame();
     const int64_t inside = Inside(a.StateChangeOffset(), a.NumStateChanges(), Held(set.StateChanges));

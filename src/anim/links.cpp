@@ -96,13 +96,21 @@ std::string FrameOutsideText(const char* field, int64_t frame, int64_t link,
            std::to_string(link);
 }
 
+// What is wrong with a record: its text, and what kind of fault it holds.
+struct Fault {
+    std::string Text;
+    bool IndexOutside = false;
+    int64_t FrameTarget = -1;
+};
+
 // What is wrong with a link and its entry frame; empty when nothing is.
-std::string LinkFault(const WadObjectSet& set, const char* linkField, int64_t link,
-                      const char* frameField, int64_t frame) {
+Fault LinkFault(const WadObjectSet& set, const char* linkField, int64_t link,
+                const char* frameField, int64_t frame) {
     const int64_t animations = Held(set.Animations);
-    if (!LeadsSomewhere(link, animations)) return NowhereText(linkField, link, set);
+    if (!LeadsSomewhere(link, animations)) return {NowhereText(linkField, link, set), true, -1};
     const WadAnimation& target = set.Animations[static_cast<size_t>(link)];
-    if (!FrameInside(frame, target)) return FrameOutsideText(frameField, frame, link, target);
+    if (!FrameInside(frame, target))
+        return {FrameOutsideText(frameField, frame, link, target), false, link};
     return {};
 }
 
@@ -115,9 +123,10 @@ std::string RangeFault(const char* what, int64_t first, int64_t count, const cha
            std::to_string(sectionCount) + ")";
 }
 
-void Join(std::string& text, const std::string& part) {
-    if (part.empty()) return;
-    text += (text.empty() ? "" : "; ") + part;
+void Join(Fault& fault, const std::string& rangeFault) {
+    if (rangeFault.empty()) return;
+    fault.Text += (fault.Text.empty() ? "" : "; ") + rangeFault;
+    fault.IndexOutside = true;
 }
 
 // Looks at the dispatches of one state change that no earlier animation reached.
@@ -130,13 +139,14 @@ void CheckDispatches(const WadObjectSet& set, const WadStateChange& sc, const st
         if (seen.DispatchSeen[static_cast<size_t>(d)]) continue;
         seen.DispatchSeen[static_cast<size_t>(d)] = true;
         const WadDispatch& dispatch = set.Dispatches[static_cast<size_t>(d)];
-        const std::string fault = LinkFault(set, "NextAnimation", dispatch.NextAnimation(),
-                                            "NextFrame", dispatch.NextFrame());
-        if (fault.empty()) continue;
+        const Fault fault = LinkFault(set, "NextAnimation", dispatch.NextAnimation(),
+                                      "NextFrame", dispatch.NextFrame());
+        if (fault.Text.empty()) continue;
         out.push_back({LinkProblem::Dispatch, position,
                        where + ", dispatch " + std::to_string(d) + " (frames " +
                            std::to_string(dispatch.Low()) + " to " +
-                           std::to_string(dispatch.High()) + "): " + fault});
+                           std::to_string(dispatch.High()) + "): " + fault.Text,
+                       fault.IndexOutside, fault.FrameTarget});
     }
 }
 
@@ -158,7 +168,7 @@ void CheckStateChanges(const WadObjectSet& set, const WadAnimation& a, const std
             RangeFault("dispatches", sc.DispatchOffset(), sc.NumDispatches(), "Dispatches",
                        "NumDispatches", set.NumDispatches, dispatches);
         if (!fault.empty())
-            out.push_back({LinkProblem::StateChange, position, here + ": " + fault});
+            out.push_back({LinkProblem::StateChange, position, here + ": " + fault, true, -1});
         CheckDispatches(set, sc, here, position, seen, out);
     }
 }
@@ -177,12 +187,14 @@ std::vector<LinkProblem> MoveableLinkProblems(const WadObjectSet& set, int32_t m
         const WadAnimation& a = set.Animations[static_cast<size_t>(index)];
         const std::string where =
             "animation " + std::to_string(i) + " (index " + std::to_string(index) + ")";
-        std::string faults =
+        Fault faults =
             LinkFault(set, "NextAnimation", a.NextAnimation(), "NextFrame", a.NextFrame());
         Join(faults, RangeFault("state changes", a.StateChangeOffset(), a.NumStateChanges(),
                                 "StateChanges", "NumStateChanges", set.NumStateChanges,
                                 static_cast<int64_t>(stateChanges)));
-        if (!faults.empty()) problems.push_back({LinkProblem::Animation, i, where + ": " + faults});
+        if (!faults.Text.empty())
+            problems.push_back({LinkProblem::Animation, i, where + ": " + faults.Text,
+                                faults.IndexOutside, faults.FrameTarget});
         CheckStateChanges(set, a, where, i, seen, problems);
     }
     return problems;

@@ -72,6 +72,10 @@ struct AnimationDetails {
     int32_t Speed = 0;          // 16.16 fixed point, as stored
     int32_t Accel = 0;
     int32_t NumAnimCommands = 0;
+    // The commands decoded, in order, as CommandText writes them (at most
+    // kMostDescribedRecords; CommandsTruncated then).
+    std::vector<std::string> Commands;
+    bool CommandsTruncated = false;
     LinkTarget Next;
     int32_t NextFrame = 0;
     std::vector<StateChangeDetails> StateChanges;
@@ -102,6 +106,11 @@ struct LinkProblem {
     enum Record { Animation, StateChange, Dispatch } Kind = Animation;
     int32_t Position = 0;  // of the animation in its moveable's list
     std::string Text;      // the record and what is wrong with it
+    // An index outside its table (a link to no animation, records outside their section);
+    // otherwise only an entry frame lies outside its target's frames.
+    bool IndexOutside = false;
+    // The animation whose frames a NextFrame missed; -1 when no frame is at fault.
+    int64_t FrameTarget = -1;
 };
 
 // Which shared state change and dispatch records a check has already looked at.

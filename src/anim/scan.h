@@ -42,7 +42,8 @@ struct LoadResult {
 };
 
 // Walks the commands of working animation i of the selected moveable; appends sound lines and
-// reports. Used by LoadAnimations.
+// reports. Used by LoadAnimations. A sound line names the sound ID (SoundLine of
+// anim/commands.h); sampleToInfo is no longer read and stays only for the callers' sake.
 void ScanAnimCommands(WorkingSet& ws, const WadObjectSet& set, int32_t i,
                       const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                       LoadResult& result);
@@ -50,8 +51,3 @@ void ScanAnimCommands(WorkingSet& ws, const WadObjectSet& set, int32_t i,
 void ScanCommandsOf(WorkingSet& ws, const WadObjectSet& set, const WadAnimation& a,
                     const SampleToInfoTable& sampleToInfo, const SoundNameTable& soundNames,
                     LoadResult& result);
-
-// Words an animation command occupies, opcode included; 0 for an opcode of unknown length.
-int CommandWords(int16_t opcode);
-// The same, under the name the table core uses.
-int AnimCommandSize(int16_t opcode);

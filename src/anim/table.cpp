@@ -2,6 +2,8 @@
 
 #include "anim/table.h"
 
+#include "anim/commands.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>

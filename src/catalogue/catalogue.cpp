@@ -101,6 +101,27 @@ void ReadNamedValues(ByteReader& r, Catalogue& cat, int section, int slot) {
     }
 }
 
+// Sound IDs without a name from the file get the generated "SoundID <id>".
+void FillSoundNames(Catalogue& cat) {
+    for (int i = 0; i < kNumSoundNames - 1; ++i) {
+        if (cat.SoundNames[i].empty()) cat.SoundNames[i] = "SoundID " + std::to_string(i);
+    }
+    cat.SoundNames[kNumSoundNames - 1].clear();
+}
+
+// The sound names that may follow section 6: the tag, then a Count and that many names, one
+// per sound ID from 0. Readers that stop after section 6 never see them, and without the tag
+// whatever follows section 6 stays unread, as before.
+void ReadSoundNames(ByteReader& r, Catalogue& cat) {
+    const size_t tagBytes = sizeof(kSoundNamesTag) - 1;
+    if (r.Remaining() < tagBytes) return;
+    const Bytes tag = r.ReadBytes(tagBytes, "sound names tag");
+    if (std::memcmp(tag.data(), kSoundNamesTag, tagBytes) != 0) return;
+    const int32_t count = ReadCount(r, kSoundNamesSection, kNumSoundNames - 1);
+    for (int32_t i = 0; i < count; ++i)
+        cat.SoundNames[static_cast<size_t>(i)] = ReadName(r, EntryText(kSoundNamesSection, i));
+}
+
 void ReadSections(ByteReader& r, Catalogue& cat) {
     ReadObjectNames(r, cat);
     ReadMeshNames(r, cat);
@@ -108,11 +129,7 @@ void ReadSections(ByteReader& r, Catalogue& cat) {
     ReadNamedValues(r, cat, 4, 2);
     ReadNamedValues(r, cat, 5, 1);
     ReadNamedValues(r, cat, 6, 5);
-}
-
-void FillSoundNames(Catalogue& cat) {
-    for (int i = 0; i < kNumSoundNames - 1; ++i) cat.SoundNames[i] = "SoundID " + std::to_string(i);
-    cat.SoundNames[kNumSoundNames - 1].clear();
+    ReadSoundNames(r, cat);
 }
 
 }  // namespace

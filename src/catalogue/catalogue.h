@@ -15,6 +15,12 @@ constexpr int kNameSlots = 5;        // slots 1 to 5, stored at [0] to [4]
 
 using SoundNameTable = std::array<std::string, kNumSoundNames>;
 
+// After section 6 the catalogue may carry sound names: these 8 bytes, then a Count (up to 370)
+// and that many name entries (as in section 1), for sound IDs 0 upwards. IDs without a name, or
+// a catalogue without the tag, keep the generated "SoundID <id>".
+constexpr char kSoundNamesTag[] = "SOUNDS\x01\x00";
+constexpr int kSoundNamesSection = 7;
+
 struct Catalogue {
     // ObjectNames[id][slot - 1]; slot 4 (index 3) is the display name.
     std::vector<std::array<std::string, kNameSlots>> ObjectNames =

@@ -17,7 +17,13 @@
 #include "model/objectset.h"
 #include "session/session.h"
 
-enum ExitStatus : int { kExitOk = 0, kExitFile = 1, kExitUsage = 2 };
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitFile = 1,
+    kExitUsage = 2,
+    kExitCheckWarnings = 3,  // check: warnings, no error
+    kExitCheckErrors = 4,    // check: at least one error
+};
 
 // A wrong command line: the command prints the problem and its usage text, and exits with 2.
 struct UsageError : std::runtime_error {

@@ -18,13 +18,6 @@ void Print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-std::vector<std::string> ScanReportTexts(const ScanReport& r) {
-    std::vector<std::string> texts;
-    for (const std::string& t : {UnknownCommandMessage(r), UnknownSoundMessage(r)})
-        if (!t.empty()) texts.push_back(t);
-    return texts;
-}
-
 // The whole list of a comma-separated --order value; the permutation check needs the set.
 std::vector<int64_t> ParseOrder(const std::string& text) {
     std::vector<int64_t> order;
@@ -128,25 +121,6 @@ int RunAnims(const CommandLine& cl) {
         records.push_back(std::move(record));
     }
     Print(FormatRecords(cl.Has("json"), {NumberField("object", s.Object)}, "animations", records));
-    return kExitOk;
-}
-
-int RunSounds(const CommandLine& cl) {
-    Selection s;
-    Select(cl, true, s);
-    const std::vector<std::string> reports = ScanReportTexts(s.Scan.Report);
-    if (cl.Has("json")) {
-        Print(JsonObject({{"object", JsonNumber(s.Object)},
-                          {"sounds", JsonArrayOf(s.Scan.SoundLines, JsonName)},
-                          {"reports", JsonArrayOf(reports, JsonString)}}) +
-              "\n");
-        return kExitOk;
-    }
-    std::string out, err;
-    for (const std::string& line : s.Scan.SoundLines) out += PlainName(line) + "\n";
-    for (const std::string& report : reports) err += report + "\n";
-    Print(out);
-    std::fwrite(err.data(), 1, err.size(), stderr);
     return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 int RunObjects(const CommandLine& cl);
 int RunAnims(const CommandLine& cl);
 int RunSounds(const CommandLine& cl);
+int RunCommands(const CommandLine& cl);
 int RunEdit(const CommandLine& cl);
 int RunExport(const CommandLine& cl);
 int RunCopy(const CommandLine& cl);

@@ -43,6 +43,7 @@ struct Command {
     bool Json;
     std::vector<OptionSpec> Extra;
     int (*Run)(const CommandLine&);
+    size_t OptionalPositionals = 0;  // after the Positionals that must be given
 };
 
 const std::vector<Command>& Commands() {
@@ -68,12 +69,42 @@ const std::vector<Command>& Commands() {
          RunAnims},
         {"sounds",
          "sounds SET OBJECT [--json]",
-         "Prints the sound list that selecting the moveable produces, one line per sound; the\n"
+         "Prints the sound list that selecting the moveable produces, one line per sound ID in\n"
+         "the order the commands first play it: the line (\"SoundID 178 - DOG_FOOT_1\"), the\n"
+         "set's own samples of it (the .wav names of the .sam, or \"not in this set's sounds\")\n"
+         "and the animations (positions) and frames that play it, separated by tabs. The\n"
          "command scan's reports go to standard error.\n",
          2,
          true,
          {},
          RunSounds},
+        {"commands",
+         "commands SET OBJECT [POS] [--json] | --remove-sound ID | --replace-sound OLD=NEW | "
+         "--set POS:'LIST'... --out OUT",
+         "Prints the commands of the moveable's animations (or of the one at POS), decoded:\n"
+         "set position, jump velocity, empty hands, kill, play sound (frame, sound ID and name,\n"
+         "land / water bits), effect (frame, number), and other words as they are. The JSON\n"
+         "gives each command's words as stored, opcode included.\n"
+         "With --out it edits them instead and saves the whole set under OUT's base path (OUT\n"
+         "may be SET):\n"
+         "  --remove-sound ID       removes every command of the moveable that plays sound ID\n"
+         "                          (0 to 369), whatever its land / water bits;\n"
+         "  --replace-sound OLD=NEW makes them play NEW, keeping their frames and bits;\n"
+         "  --set POS:'LIST'        makes LIST the whole command list of the animation at POS\n"
+         "                          (repeatable): each command's words in decimal, opcode first,\n"
+         "                          commands separated by \";\", as the JSON's words give them\n"
+         "                          ('5 12 16562; 3'); an empty LIST leaves it none.\n"
+         "Other animations keep their commands word for word; the words after an edited list\n"
+         "move with it and the offsets that name them follow. A refusal (a sound ID outside 0\n"
+         "to 369, a malformed LIST, a POS out of range) exits with 1 and writes nothing.\n",
+         2,
+         true,
+         {{"remove-sound", true, false},
+          {"replace-sound", true, false},
+          {"set", true, true},
+          {"out", true, false}},
+         RunCommands,
+         1},
         {"edit",
          "edit SET OBJECT [--order I0,I1,...] [--links follow|stay] [--state POS=VALUE]... "
          "[--import POS=FILE.trl]... --out OUT",
@@ -111,18 +142,22 @@ const std::vector<Command>& Commands() {
          {},
          RunCopy},
         {"check",
-         "check SET [--json]",
+         "check SET [--all] [--json]",
          "Reports, one line each, what to know before editing: moveables whose animation\n"
-         "counts come out negative, animations outside the animation table or whose keyframe\n"
-         "words lie outside Keyframes, command walks that meet unknown opcodes or sound IDs of\n"
-         "370 or more, links that lead nowhere (a NextAnimation or dispatch target outside the\n"
-         "animation table, a NextFrame outside its target's frames, state changes or dispatches\n"
-         "outside their sections; one line per record), member files whose names differ in\n"
-         "case, and files left beside the set by a save that was cut short (which set each\n"
-         "belongs to, old or new, and how to recover). Exits with 0 whenever the set loads.\n",
+         "counts come out negative, animations outside the animation table, keyframe words\n"
+         "outside Keyframes or fewer than the frames need, commands that run past the command\n"
+         "words, unknown opcodes, sound IDs of 370 or more or not in the set's sounds, links\n"
+         "that lead nowhere (a NextAnimation or dispatch target outside the animation table, a\n"
+         "NextFrame past FrameEnd + 1 of its target, state changes or dispatches outside their\n"
+         "sections; one line per record), member files whose names differ in case, and files\n"
+         "left beside the set by a save that was cut short (which set each belongs to, old or\n"
+         "new, and how to recover). Each finding is an error (the game will misbehave or the\n"
+         "set cannot be edited), a warning (likely a mistake) or a note (normal in real sets,\n"
+         "shown with --all); a summary line ends the list. Exits with 0\n"
+         "when there is no error or warning, 3 with warnings only, 4 with errors.\n",
          1,
          true,
-         {},
+         {{"all", false, false}},
          RunCheck},
         {"pose",
          "pose SET OBJECT POS [--frame F] [--json]",
@@ -245,7 +280,7 @@ std::string ProgramUsage() {
     text += std::string("\n") + kArguments +
             "Every command takes --catalogue PATH and --help; see " + kProgram +
             " COMMAND --help.\nExit status: 0 success, 1 a file cannot be read or written, 2 a "
-            "usage error.\n";
+            "usage error;\ncheck: 3 warnings, 4 errors.\n";
     return text;
 }
 
@@ -268,7 +303,8 @@ int RunCommand(const Command& c, const std::vector<std::string>& args) {
             std::fputs(CommandHelp(c).c_str(), stdout);
             return kExitOk;
         }
-        if (cl.Positionals.size() != c.Positionals)
+        if (cl.Positionals.size() < c.Positionals ||
+            cl.Positionals.size() > c.Positionals + c.OptionalPositionals)
             throw UsageError(
                 std::string(cl.Positionals.size() < c.Positionals ? "too few" : "too many") +
                 " arguments");

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include "anim/commands.h"
 #include "anim/links.h"
 #include "gltf/gltf.h"
 #include "gltf/json_out.h"

@@ -98,7 +98,11 @@ void AnimDetails::Show(const std::optional<AnimationDetails>& details) {
         QLatin1String("Speed: ") + QString::fromStdString(FixedPointText(d.Speed, kSpeedDecimals)));
     Add(nullptr,
         QLatin1String("Accel: ") + QString::fromStdString(FixedPointText(d.Accel, kSpeedDecimals)));
-    Add(nullptr, QLatin1String("NumAnimCommands: ") + Number(d.NumAnimCommands));
+    QTreeWidgetItem* commands =
+        Add(nullptr, QLatin1String("NumAnimCommands: ") + Number(d.NumAnimCommands));
+    // Sound names come from the catalogue, bytes of Windows-1252.
+    for (const std::string& c : d.Commands) Add(commands, FromWindows1252(c));
+    if (d.CommandsTruncated) Add(commands, QLatin1String("More commands not shown"));
     AddLink(nullptr, QLatin1String("NextAnimation: ") + TargetText(d.Next), d.Next);
     Add(nullptr, QLatin1String("NextFrame: ") + Number(d.NextFrame));
     QTreeWidgetItem* changes =

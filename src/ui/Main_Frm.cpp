@@ -49,6 +49,7 @@
 #include "ui/ListBox.h"
 #include "ui/LocalPaths.h"
 #include "ui/SetFiles.h"
+#include "ui/SoundTips.h"
 #include "ui/TextNumbers.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowNotes.h"
@@ -240,6 +241,10 @@ void Main_Frm::CreateMenus() {
     file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line2"));
     Mnu_File_ExportGltf = item(file, "Mnu_File_ExportGltf", "&Export glTF...", QKeySequence());
     Mnu_File_ImportGltf = item(file, "Mnu_File_ImportGltf", "&Import glTF...", QKeySequence());
+    Mnu_File_Check = item(file, "Mnu_File_Check", "&Check set...", QKeySequence());
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { Mnu_File_Check->setEnabled(session_.HasSet()); });
+    connect(Mnu_File_Check, &QAction::triggered, this, [this] { Mnu_File_Check_Click(); });
     file->addSeparator()->setObjectName(QLatin1String("Mnu_File_Line1"));
     Mnu_File_Quit = item(file, "Mnu_File_Quit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     FillRecentMenu();
@@ -253,6 +258,10 @@ void Main_Frm::CreateMenus() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(Mnu_Edit_Undo);
     edit->addAction(Mnu_Edit_Redo);
+    Mnu_Edit_Commands = item(edit, "Mnu_Edit_Commands", "&Commands...", QKeySequence());
+    connect(edit, &QMenu::aboutToShow, this,
+            [this] { Mnu_Edit_Commands->setEnabled(session_.Selected().has_value()); });
+    connect(Mnu_Edit_Commands, &QAction::triggered, this, [this] { Mnu_Edit_Commands_Click(); });
 
     QMenu* options = menuBar()->addMenu(QLatin1String("&Options"));
     options->setObjectName(QLatin1String("Mnu_Options"));
@@ -818,6 +827,8 @@ void Main_Frm::ShowSelection(const SelectResult& loaded) {
     QStringList sounds;
     for (const std::string& line : loaded.SoundLines) sounds << FromWindows1252(line);
     SndLst->addItems(sounds);
+    if (session_.Selected())
+        SetSoundTips(*SndLst, session_.Set(), *session_.Selected(), catalogue_.SoundNames);
     SndLst->scrollToTop();
     FillAniLst();
     ShowSelectedAnimation();

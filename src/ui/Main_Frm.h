@@ -22,6 +22,8 @@ class ClientArea;
 class AnimDetails;
 class AnimationMenu;
 class AnimPreview;
+class CheckSetDialog;
+class CommandsDialog;
 class ListBox;
 class QAction;
 class QGroupBox;
@@ -61,6 +63,10 @@ class Main_Frm : public QMainWindow {
     // end of its list (one undo step).
     void Mnu_File_ExportGltf_Click();
     void Mnu_File_ImportGltf_Click();
+    // File > Check set...: the checker's findings of the open set, in their own window.
+    void Mnu_File_Check_Click();
+    // Edit > Commands...: the selected moveable's commands edited beside the window.
+    void Mnu_Edit_Commands_Click();
     void Mnu_Help_About_Click();
     void TB_ButtonClick(TBButton button);
     void ObjLst_Click();
@@ -202,6 +208,10 @@ class Main_Frm : public QMainWindow {
     QAction* Mnu_File_SaveAs = nullptr;
     QAction* Mnu_File_ExportGltf = nullptr;
     QAction* Mnu_File_ImportGltf = nullptr;
+    QAction* Mnu_File_Check = nullptr;
+    CheckSetDialog* CheckDialog = nullptr;
+    QAction* Mnu_Edit_Commands = nullptr;
+    CommandsDialog* CommandsEditor = nullptr;
     QAction* Mnu_File_Quit = nullptr;
     QAction* Mnu_Edit_Undo = nullptr;
     QAction* Mnu_Edit_Redo = nullptr;

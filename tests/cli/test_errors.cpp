@@ -163,7 +163,8 @@ TEST_F(CliTest, BadArgumentsAndFilesFailWithoutWriting) {
 
 TEST_F(CliTest, EveryCommandPrintsHelp) {
     for (const std::string command :
-         {"objects", "anims", "sounds", "edit", "export", "copy", "check", "pose", "render"}) {
+         {"objects", "anims", "sounds", "commands", "edit", "export", "copy", "check", "pose",
+          "render"}) {
         SCOPED_TRACE(command);
         const CliRun run = Run({command, "--help"});
         EXPECT_EQ(run.Status, 0);
@@ -174,6 +175,7 @@ TEST_F(CliTest, EveryCommandPrintsHelp) {
     const CliRun run = Run({"--help"});
     EXPECT_EQ(run.Status, 0);
     for (const char* command :
-         {"objects", "anims", "sounds", "edit", "export", "copy", "check", "pose", "render"})
+         {"objects", "anims", "sounds", "commands", "edit", "export", "copy", "check", "pose",
+          "render"})
         EXPECT_NE(run.Out.find(std::string("tessivane-cli ") + command + " "), std::string::npos);
 }

@@ -1,4 +1,6 @@
-// objects, anims and sounds: their texts, their JSON, and where the catalogue comes from.
+// objects, anims, sounds and commands: their texts, their JSON, and where the catalogue comes from.
+
+#include <fstream>
 
 #include "anim/load.h"
 #include "anim/ranges.h"
@@ -6,6 +8,7 @@
 #include "anim/store.h"
 #include "anim/working.h"
 #include "anim/links.h"
+#include "anim/sounds.h"
 #include "catalogue/catalogue.h"
 #include "cli_harness.h"
 #include "json_check.h"
@@ -232,8 +235,30 @@ TEST_F(CliTest, SoundsPrintsTheSoundListAndReportsOnStandardError) {
         ASSERT_EQ(LoadObjectIDs(cat, names), CatalogueResult::Loaded);
         WorkingSet ws;
         const LoadResult expected = LoadAnimations(ws, loaded.WadData, m, s2i, names.SoundNames);
+        const std::vector<MoveableSound> sounds = MoveableSounds(
+            loaded.WadData, loaded.SfxData, loaded.SamData, m, names.SoundNames);
+        ASSERT_EQ(sounds.size(), expected.SoundLines.size());
         std::string lines, reports;
-        for (const std::string& l : expected.SoundLines) lines += l + "\n";
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            EXPECT_EQ(sounds[i].Line, expected.SoundLines[i]);
+            lines += expected.SoundLines[i] + "\t" + SoundSamplesText(sounds[i]) + "\t";
+            // The frames grouped by animation: "animation 0 (frames 6, 17), animation 3 (frame 2)".
+            std::vector<std::pair<int32_t, std::vector<int32_t>>> byAnimation;
+            for (const SoundPlay& p : sounds[i].Plays) {
+                if (byAnimation.empty() || byAnimation.back().first != p.Position)
+                    byAnimation.push_back({p.Position, {}});
+                byAnimation.back().second.push_back(p.Frame);
+            }
+            for (size_t k = 0; k < byAnimation.size(); ++k) {
+                const auto& [position, frames] = byAnimation[k];
+                lines += std::string(k == 0 ? "" : ", ") + "animation " + std::to_string(position) +
+                         (frames.size() > 1 ? " (frames " : " (frame ");
+                for (size_t f = 0; f < frames.size(); ++f)
+                    lines += (f == 0 ? "" : ", ") + std::to_string(frames[f]);
+                lines += ")";
+            }
+            lines += "\n";
+        }
         for (const std::string& r :
              {UnknownCommandMessage(expected.Report), UnknownSoundMessage(expected.Report)})
             if (!r.empty()) reports += r + "\n";
@@ -251,11 +276,102 @@ TEST_F(CliTest, SoundsPrintsTheSoundListAndReportsOnStandardError) {
         EXPECT_EQ(json.Status, 0);
         EXPECT_EQ(json.Err, "");
         const JsonValue doc = ParseOrFail(json.Out);
-        ASSERT_EQ(doc.Get("sounds")->Items.size(), expected.SoundLines.size());
-        for (size_t i = 0; i < expected.SoundLines.size(); ++i)
-            EXPECT_EQ(doc.Get("sounds")->Items[i].Text, expected.SoundLines[i]);
+        ASSERT_EQ(doc.Get("sounds")->Items.size(), sounds.size());
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            const JsonValue& item = doc.Get("sounds")->Items[i];
+            EXPECT_EQ(item.Get("text")->Text, sounds[i].Line);
+            EXPECT_EQ(item.Get("id")->Number, sounds[i].ID);
+            EXPECT_EQ(item.Get("plays")->Items.size(), sounds[i].Plays.size());
+            EXPECT_EQ(item.Get("samples")->Items.size(), sounds[i].Set.Samples.size());
+        }
         EXPECT_EQ(doc.Get("reports")->Items.empty(), reports.empty());
     }
+}
+
+// The sounds of a moveable against IDs, samples and frames worked out by hand: a catalogue
+// with sound names, a sound map leading two IDs to sound infos, a .sam one line short.
+TEST_F(CliTest, SoundsNamesTheIDsWithTheSetsSamples) {
+    ObjectSet generated = GenerateObjectSet(ListingShape());
+    WadObjectSet& wad = generated.WadData;
+    const int32_t m = FindMoveable(wad, [](int32_t, const AnimRun& run) { return run.Count >= 2; });
+    ASSERT_GE(m, 0);
+    const AnimRun run = MoveableAnimRun(wad, m);
+    // Animation 0 plays 178 at frame 12 (land) and 176; animation 1 plays 178 (water) and 177.
+    const auto offset = static_cast<int16_t>(wad.AnimCommands.size());
+    for (const int w : {5, 12, 0x4000 | 178, 5, 3, 176, 5, 7, 0x8000 | 178, 5, 8, 177})
+        wad.AnimCommands.push_back(static_cast<int16_t>(static_cast<uint16_t>(w)));
+    wad.NumAnimCommandWords = static_cast<int32_t>(wad.AnimCommands.size());
+    for (int32_t p = 0; p < run.Count; ++p) {
+        WadAnimation& a = wad.Animations[static_cast<size_t>(run.First + p)];
+        a.SetNumAnimCommands(p < 2 ? 2 : 0);
+        a.SetAnimCommandOffset(static_cast<int16_t>(offset + (p == 1 ? 6 : 0)));
+    }
+    SfxSoundSet& sfx = generated.SfxData;
+    sfx.SoundMap.fill(-1);
+    sfx.SoundMap[178] = 0;
+    sfx.SoundMap[176] = 1;
+    sfx.SoundInfos[0].SetFirstSample(1);
+    sfx.SoundInfos[0].SetFlags(2 * 4);
+    sfx.SoundInfos[1].SetFirstSample(3);
+    sfx.SoundInfos[1].SetFlags(1 * 4);
+    const std::string sam = "howl.wav\r\ndog_f1.wav\r\ndog_f2.wav\r\n";
+    generated.SamData.assign(sam.begin(), sam.end());
+    const std::string set = WriteSet(generated, "set");
+    const fs::path cat = Dir / "named.dat";
+    {
+        std::string bytes(24, '\0');  // six empty sections
+        bytes.append(kSoundNamesTag, sizeof(kSoundNamesTag) - 1);
+        auto i32 = [&](int32_t v) {
+            for (int k = 0; k < 4; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xff);
+        };
+        i32(179);
+        for (int id = 0; id < 179; ++id) {
+            const std::string name = id == 178 ? "DOG_FOOT_1" : id == 177 ? "FOUNTAIN_LOOP" : "";
+            i32(static_cast<int32_t>(name.size()));
+            bytes += name;
+        }
+        std::ofstream(cat, std::ios::binary) << bytes;
+    }
+
+    const CliRun text = Run({"sounds", set, std::to_string(m), "--catalogue", cat.string()});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out,
+              "SoundID 178 - DOG_FOOT_1\tdog_f1.wav, dog_f2.wav\tanimation 0 (frame 12), "
+              "animation 1 (frame 7)\n"
+              "SoundID 176\tsample 3: no line in the .sam\tanimation 0 (frame 3)\n"
+              "SoundID 177 - FOUNTAIN_LOOP\tnot in this set's sounds\tanimation 1 (frame 8)\n");
+    const CliRun json =
+        Run({"sounds", set, std::to_string(m), "--catalogue", cat.string(), "--json"});
+    EXPECT_EQ(json.Out,
+              "{\"object\":" + std::to_string(m) +
+                  ",\"sounds\":[{\"id\":178,\"name\":\"DOG_FOOT_1\",\"text\":\"SoundID 178 - "
+                  "DOG_FOOT_1\",\"samples\":[\"dog_f1.wav\",\"dog_f2.wav\"],\"inSet\":true,"
+                  "\"plays\":[{\"position\":0,\"frame\":12},{\"position\":1,\"frame\":7}]},"
+                  "{\"id\":176,\"name\":null,\"text\":\"SoundID 176\",\"samples\":[null],"
+                  "\"inSet\":true,\"plays\":[{\"position\":0,\"frame\":3}]},"
+                  "{\"id\":177,\"name\":\"FOUNTAIN_LOOP\",\"text\":\"SoundID 177 - "
+                  "FOUNTAIN_LOOP\",\"samples\":[],\"inSet\":false,\"plays\":[{\"position\":1,"
+                  "\"frame\":8}]}],\"reports\":[]}\n");
+
+    // commands of animation 1, as text and JSON
+    const CliRun commands =
+        Run({"commands", set, std::to_string(m), "1", "--catalogue", cat.string(), "--json"});
+    EXPECT_EQ(commands.Status, 0) << commands.Err;
+    EXPECT_EQ(commands.Out,
+              "{\"object\":" + std::to_string(m) +
+                  ",\"animations\":[{\"position\":1,\"commands\":[{\"opcode\":5,\"words\":[5,7,-"
+                  "32590],\"kind\":\"sound\",\"frame\":7,\"sound\":178,\"name\":\"DOG_FOOT_1\","
+                  "\"land\":false,\"water\":true,\"text\":\"play sound at frame 7: SoundID 178 - "
+                  "DOG_FOOT_1 (water)\"},{\"opcode\":5,\"words\":[5,8,177],\"kind\":\"sound\","
+                  "\"frame\":8,\"sound\":177,\"name\":\"FOUNTAIN_LOOP\",\"land\":false,"
+                  "\"water\":false,\"text\":\"play sound at frame 8: SoundID 177 - FOUNTAIN_LOOP\"}]}]}\n");
+    const CliRun plain = Run({"commands", set, std::to_string(m), "--catalogue", cat.string()});
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    EXPECT_EQ(plain.Out.find("\tplay sound at frame 12: SoundID 178 - DOG_FOOT_1 (land)\n"
+                             "\tplay sound at frame 3: SoundID 176\nAnimation 1 - StateID"),
+              plain.Out.find('\n') + 1)
+        << plain.Out;
+    EXPECT_EQ(Run({"commands", set, std::to_string(m), "99"}).Status, 2);
 }
 
 TEST_F(CliTest, CatalogueComesFromTheSettingAndIsNeverCreated) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "anim/commands.h"
 #include "anim/links.h"
 #include "anim/ranges.h"
 #include "anim/store.h"
@@ -425,6 +426,33 @@ TEST(DescribeAnimation, GivesTheRecordsFieldsStateChangesAndDispatches) {
     EXPECT_EQ(d->StateChanges[1].DispatchesOutside, 2);
     ASSERT_EQ(d->StateChanges[1].Dispatches.size(), 1u);
     EXPECT_EQ(d->StateChanges[1].Dispatches[0].Next.Text, "position 3");
+}
+
+// The commands as text in order; a count that walks to the end of a long section stops at
+// kMostDescribedRecords lines.
+TEST(DescribeAnimation, ListsTheCommandsUpToALimit) {
+    WadObjectSet set = LinkedSet();
+    set.AnimCommands = {4, 5, 12, 0x4000 | 7};
+    set.AnimCommands.resize(3000, 3);
+    set.NumAnimCommandWords = 3000;
+    set.Animations[3].SetAnimCommandOffset(0);
+    set.Animations[3].SetNumAnimCommands(2);
+    WorkingSet ws;
+    Load(ws, set, 1);
+    const auto d = DescribeAnimation(ws, set, 0, LinkRule::Stay, NamedCatalogue());
+    ASSERT_TRUE(d);
+    const Catalogue names = NamedCatalogue();
+    EXPECT_EQ(d->Commands, (std::vector<std::string>{
+                               "kill", "play sound at frame 12: " + SoundLine(7, names.SoundNames) + " (land)"}));
+    EXPECT_FALSE(d->CommandsTruncated);
+
+    set.Animations[3].SetNumAnimCommands(-1);
+    Load(ws, set, 1);
+    const auto all = DescribeAnimation(ws, set, 0, LinkRule::Stay, NamedCatalogue());
+    ASSERT_TRUE(all);
+    EXPECT_EQ(static_cast<int64_t>(all->Commands.size()), kMostDescribedRecords);
+    EXPECT_TRUE(all->CommandsTruncated);
+    EXPECT_EQ(all->Commands.back(), "empty hands");
 }
 
 TEST(DescribeAnimation, NothingWithoutASelectedMoveableOrAnimation) {

@@ -136,17 +136,22 @@ TEST(ScanAnimCommands, KnowsEachOpcodesLength) {
     }
 }
 
-TEST(ScanAnimCommands, SoundLineNamesTheSoundInfo) {
+// A line names the sound ID itself, then the catalogue's name when it has one; SampleToInfo
+// (sample index -> sound info) has nothing to say about sound IDs.
+TEST(ScanAnimCommands, SoundLineNamesTheSoundID) {
     SampleToInfoTable sampleToInfo = IdentitySampleToInfo();
     sampleToInfo[34] = 7;
     sampleToInfo[35] = 7;
-    sampleToInfo[36] = 370;
-    sampleToInfo[37] = 371;
-    sampleToInfo[38] = -4;
-    const LoadResult r =
-        Scan({5, 0, 34, 5, 0, 35, 5, 0, 36, 5, 0, 37, 5, 0, 38}, {{5, 0}}, sampleToInfo);
-    EXPECT_EQ(r.SoundLines, (std::vector<std::string>{"SoundID 7", "SoundID 7", "SoundID 370",
-                                                      "SoundID 371", "SoundID-4"}));
+    sampleToInfo[36] = -4;
+    SoundNameTable names = CatalogueSoundNames();
+    names[35] = "LARA_JUMP";
+    WadObjectSet set = MakeSet({0}, 1);
+    SetCommandWords(set, {5, 0, 34, 5, 0, 35, 5, 0, 36, 5, 0, 369});
+    SetCommands(set, 0, 4, 0);
+    WorkingSet ws;
+    const LoadResult r = LoadAnimations(ws, set, 0, sampleToInfo, names);
+    EXPECT_EQ(r.SoundLines, (std::vector<std::string>{"SoundID 34", "SoundID 35 - LARA_JUMP",
+                                                      "SoundID 36", "SoundID 369"}));
 }
 
 TEST(ScanAnimCommands, MarksListedSoundsSeen) {

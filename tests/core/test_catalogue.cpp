@@ -198,6 +198,42 @@ TEST(LoadObjectIDs, MalformedFilesAreReadErrors) {
     }
 }
 
+// Sound names follow section 6 behind their tag; IDs they leave out (and a catalogue without
+// the tag, whatever bytes follow) keep the generated "SoundID N".
+TEST(LoadObjectIDs, SoundNamesComeFromTheTaggedSectionAfterSection6) {
+    const std::string tag(kSoundNamesTag, sizeof(kSoundNamesTag) - 1);
+    const std::string six = EmptySections(6);
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        CatalogueResult Result;
+        std::vector<std::pair<int, std::string>> Expected;  // sound ID, SoundNames entry
+    };
+    const std::vector<Case> cases{
+        {"three names", six + tag + I32(3) + Name("LARA_FEET") + Name("") + Name("LARA_NO"),
+         CatalogueResult::Loaded,
+         {{0, "LARA_FEET"}, {1, "SoundID 1"}, {2, "LARA_NO"}, {3, "SoundID 3"}, {370, ""}}},
+        {"370 names", six + tag + Section(370, "S", false), CatalogueResult::Loaded,
+         {{0, "S0"}, {369, "S369"}, {370, ""}}},
+        {"other trailing bytes", six + std::string("SOUNDS\x02\x00", 8) + I32(1) + Name("X"),
+         CatalogueResult::Loaded, {{0, "SoundID 0"}}},
+        {"a tag cut short", six + tag.substr(0, 5), CatalogueResult::Loaded, {{0, "SoundID 0"}}},
+        {"371 names", six + tag + Section(371, "S", false), CatalogueResult::ReadError, {}},
+        {"names cut short", six + tag + I32(2) + Name("A"), CatalogueResult::ReadError, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Loaded l = LoadImage(c.Bytes);
+        ASSERT_EQ(l.Result, c.Result) << l.Detail;
+        if (c.Result != CatalogueResult::Loaded) {
+            EXPECT_NE(l.Detail.find("section 7"), std::string::npos) << l.Detail;
+            continue;
+        }
+        for (const auto& [id, name] : c.Expected)
+            EXPECT_EQ(l.Cat.SoundNames[static_cast<size_t>(id)], name) << id;
+    }
+}
+
 TEST(LoadObjectIDs, AFileCutAnywhereBeforeItsEndIsAReadError) {
     const std::string whole =
         Image({Section(2, "o", false), Section(1, "m", false), Section(1, "a", true),
@@ -309,7 +345,11 @@ TEST(BuiltCatalogue, NamesTheTR4Slots) {
     EXPECT_EQ(cat.DisplayName(464), "MISC_SPRITE_SEQUENCES");
     EXPECT_EQ(cat.DisplayName(465), "");
     EXPECT_EQ(cat.ObjectNames[0][2], "");  // sections 2 to 6 are empty
-    ExpectGeneratedNames(cat, 0);
+    for (int i = 0; i < kNumMeshNames; ++i) EXPECT_EQ(cat.MeshNames[i], "Mesh " + std::to_string(i));
+    EXPECT_EQ(cat.SoundNames[0], "LARA_FEET");
+    EXPECT_EQ(cat.SoundNames[178], "DOG_FOOT_1");
+    EXPECT_EQ(cat.SoundNames[370], "");
+    for (int i = 0; i < kNumSoundNames - 1; ++i) EXPECT_FALSE(cat.SoundNames[i].empty()) << i;
     EXPECT_EQ(FileText(path), before);
 }
 

@@ -13,7 +13,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "anim/commands.h"
 #include "anim/ranges.h"
+#include "anim/sounds.h"
 #include "editor_support.h"
 
 namespace {
@@ -271,11 +273,20 @@ class TestObjectSelection : public WindowTest {
         // Object 0 plays sounds 34 and 7, object 1 sound 12 only.
         SetAnimCommands(set.WadData, {5, 0, 34, 5, 0, 7, 5, 0, 12}, {{0, 0, 2}, {2, 6, 1}});
         Editor e(WriteSet(set, dir_->path(), "s"));
+        // A line names the sound ID itself (with the catalogue's name), whatever sound info
+        // the set's samples belong to.
         const auto sound = [&e](int id) {
-            return QString("SoundID %1").arg(e.Window->sampleToInfo()[static_cast<size_t>(id)]);
+            return QString::fromStdString(SoundLine(id, e.Window->catalogue().SoundNames));
         };
         e.SelectObject(0);
         QCOMPARE(Lines(e.List("SndLst")), QStringList({sound(34), sound(7)}));
+        // Each line's tool tip names the set's own samples of that sound.
+        const ObjectSet& open = e.Window->objectSet();
+        const std::vector<MoveableSound> sounds = MoveableSounds(
+            open.WadData, open.SfxData, open.SamData, 0, e.Window->catalogue().SoundNames);
+        QCOMPARE(sounds.size(), size_t{2});
+        QCOMPARE(e.List("SndLst")->item(1)->toolTip(),
+                 QString::fromStdString(SoundSamplesText(sounds[1])));
         e.SelectAnimation(1);
         QCOMPARE(e.Get<QLineEdit>("StateID")->text(), QString("2"));
         QCOMPARE(e.Get<QLineEdit>("AniID")->text(), QString("1"));
@@ -311,7 +322,8 @@ class TestObjectSelection : public WindowTest {
         QCOMPARE(e.List("AniLst")->count(), 2);
         QCOMPARE(e.List("SndLst")->count(), 1);
         QCOMPARE(e.List("SndLst")->item(0)->text(),
-                 QString("SoundID %1").arg(e.Window->sampleToInfo()[34]));
+                 QString::fromStdString(SoundLine(34, e.Window->catalogue().SoundNames)));
+        QVERIFY(e.List("SndLst")->item(0)->text().startsWith("SoundID 34"));
 
         // The program goes on; the next selection of the same object reports again.
         e.SelectObject(1);

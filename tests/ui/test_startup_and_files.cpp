@@ -113,7 +113,8 @@ class TestStartupAndFiles : public WindowTest {
         // The first run's "C:\\" is no folder here: the dialog starts at home.
         QCOMPARE(fake.Dialogs[0].Dialog.InitialFolder, QDir::homePath());
         QVERIFY(fake.Dialogs[0].Dialog.FileName.isEmpty());
-        QCOMPARE(window.catalogue().SoundNames[7], std::string("SoundID 7"));
+        // The shipped catalogue names the sounds (data/tr4-sounds.tsv).
+        QCOMPARE(window.catalogue().SoundNames[7], std::string("LARA_HOLSTER"));
         QVERIFY(!window.session().StoreRunning());
         QCOMPARE(window.workingSet().CurObject, 1);  // the first moveable is shown
         QCOMPARE(window.findChild<ListBox*>("ObjLst")->count(), 6);

@@ -247,7 +247,8 @@ class TestWindowLayout : public WindowTest {
         }
         QCOMPARE(file, QStringList({"Mnu_File_Open", "Mnu_File_Recent", "Mnu_File_Save",
                                     "Mnu_File_SaveAs", "Mnu_File_Line2", "Mnu_File_ExportGltf",
-                                    "Mnu_File_ImportGltf", "Mnu_File_Line1", "Mnu_File_Quit"}));
+                                    "Mnu_File_ImportGltf", "Mnu_File_Check", "Mnu_File_Line1",
+                                    "Mnu_File_Quit"}));
         QVERIFY(e.Get<QAction>("Mnu_File_Line1")->isSeparator());
         QCOMPARE(e.Get<QMenu>("Mnu_File_Recent")->title(), QString("Open &Recent"));
         QCOMPARE(e.Get<QAction>("Mnu_Edit_Redo")->shortcuts(),

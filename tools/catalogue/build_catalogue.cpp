@@ -1,10 +1,11 @@
-// Builds TR4Objects.dat from the slot-name table data/tr4-objects.tsv.
+// Builds TR4Objects.dat from the slot-name tables data/tr4-objects.tsv and data/tr4-sounds.tsv.
 //
-//   build_catalogue <table.tsv> <TR4Objects.dat>
+//   build_catalogue <objects.tsv> [<sounds.tsv>] <TR4Objects.dat>
 //
-// The table has "#" comment lines, the header line "id<TAB>slot", then one "<id><TAB><name>"
-// line per object ID. Section 1 of the catalogue gets the names by object ID from 0 up to the
-// highest ID (IDs the table skips get empty names); sections 2 to 6 hold Count 0.
+// Each table has "#" comment lines, a header line ("id<TAB>slot" for objects, "id<TAB>name" for
+// sounds), then one "<id><TAB><name>" line per ID. Section 1 of the catalogue gets the object
+// names by ID from 0 up to the highest ID (IDs the table skips get empty names); sections 2 to 6
+// hold Count 0. The sound names follow section 6 behind their tag, in the same way by sound ID.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,16 @@
 namespace {
 
 constexpr int kMaxObjectID = kNumObjectIDs - 1;
+constexpr int kMaxSoundID = kNumSoundIDs - 1;
+constexpr char kSoundNamesTag[] = "SOUNDS\x01\x00";  // as the catalogue reader expects
+
+struct Table {
+    const char* Header;
+    const char* What;  // "object" or "sound"
+    int MaxID;
+};
+constexpr Table kObjects{"id\tslot", "object", kMaxObjectID};
+constexpr Table kSounds{"id\tname", "sound", kMaxSoundID};
 
 void PutI32(std::string& out, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
@@ -30,17 +41,17 @@ bool Fail(const std::string& where, const std::string& problem) {
     return false;
 }
 
-bool ParseId(const std::string& text, int& id) {
+bool ParseId(const std::string& text, int maxID, int& id) {
     if (text.empty() || text.size() > 3) return false;
     id = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return false;
         id = id * 10 + (c - '0');
     }
-    return id <= kMaxObjectID;
+    return id <= maxID;
 }
 
-bool ReadTable(const std::string& path, std::map<int, std::string>& names) {
+bool ReadTable(const std::string& path, const Table& table, std::map<int, std::string>& names) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(path, "cannot be opened");
     std::string line;
@@ -50,19 +61,23 @@ bool ReadTable(const std::string& path, std::map<int, std::string>& names) {
         if (line.empty() || line.front() == '#') continue;
         const std::string where = path + ":" + std::to_string(lineNo);
         if (!headerSeen) {
-            if (line != "id\tslot") return Fail(where, "expected the header line \"id<TAB>slot\"");
+            if (line != table.Header)
+                return Fail(where, std::string("expected the header line \"") + table.Header + "\"");
             headerSeen = true;
             continue;
         }
         const size_t tab = line.find('\t');
         int id = 0;
-        if (tab == std::string::npos || !ParseId(line.substr(0, tab), id)) {
-            return Fail(where, "expected an object ID from 0 to 500, a tab and a name");
+        const std::string what = table.What;
+        if (tab == std::string::npos || !ParseId(line.substr(0, tab), table.MaxID, id)) {
+            return Fail(where, "expected " + std::string(what == "object" ? "an " : "a ") + what +
+                                   " ID from 0 to " + std::to_string(table.MaxID) +
+                                   ", a tab and a name");
         }
         const std::string name = line.substr(tab + 1);
-        if (name.empty()) return Fail(where, "object " + std::to_string(id) + " has no name");
+        if (name.empty()) return Fail(where, what + " " + std::to_string(id) + " has no name");
         if (!names.emplace(id, name).second) {
-            return Fail(where, "object " + std::to_string(id) + " is named twice");
+            return Fail(where, what + " " + std::to_string(id) + " is named twice");
         }
     }
     if (in.bad()) return Fail(path, "cannot be read");
@@ -70,8 +85,8 @@ bool ReadTable(const std::string& path, std::map<int, std::string>& names) {
     return true;
 }
 
-std::string CatalogueBytes(const std::map<int, std::string>& names) {
-    std::string out;
+// Count, then one name entry per ID from 0 up to the highest.
+void PutNames(std::string& out, const std::map<int, std::string>& names) {
     const int count = names.empty() ? 0 : names.rbegin()->first + 1;
     PutI32(out, count);
     for (int id = 0; id < count; ++id) {
@@ -80,7 +95,17 @@ std::string CatalogueBytes(const std::map<int, std::string>& names) {
         PutI32(out, static_cast<int32_t>(name.size()));
         out += name;
     }
+}
+
+std::string CatalogueBytes(const std::map<int, std::string>& objects,
+                           const std::map<int, std::string>* sounds) {
+    std::string out;
+    PutNames(out, objects);
     for (int section = 2; section <= 6; ++section) PutI32(out, 0);
+    if (sounds) {
+        out.append(kSoundNamesTag, sizeof(kSoundNamesTag) - 1);
+        PutNames(out, *sounds);
+    }
     return out;
 }
 
@@ -108,11 +133,14 @@ bool WriteCatalogue(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: build_catalogue <table.tsv> <TR4Objects.dat>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: build_catalogue <objects.tsv> [<sounds.tsv>] <TR4Objects.dat>\n";
         return 2;
     }
-    std::map<int, std::string> names;
-    if (!ReadTable(argv[1], names)) return 1;
-    return WriteCatalogue(argv[2], CatalogueBytes(names)) ? 0 : 1;
+    std::map<int, std::string> objects, sounds;
+    if (!ReadTable(argv[1], kObjects, objects)) return 1;
+    if (argc == 4 && !ReadTable(argv[2], kSounds, sounds)) return 1;
+    return WriteCatalogue(argv[argc - 1], CatalogueBytes(objects, argc == 4 ? &sounds : nullptr))
+               ? 0
+               : 1;
 }

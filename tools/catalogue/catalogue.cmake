@@ -1,4 +1,5 @@
 # The object catalogue that ships with the editor: TR4Objects.dat built from data/tr4-objects.tsv
+# and data/tr4-sounds.tsv
 # into the folder where every executable lands, and installed beside the program.
 # The builder runs during the build, so a cross build makes it for the build machine.
 if(CMAKE_CROSSCOMPILING)
@@ -20,6 +21,7 @@ else()
 endif()
 
 set(TESSIVANE_CATALOGUE_TABLE ${PROJECT_SOURCE_DIR}/data/tr4-objects.tsv)
+set(TESSIVANE_SOUND_TABLE ${PROJECT_SOURCE_DIR}/data/tr4-sounds.tsv)
 set(TESSIVANE_CATALOGUE_DIR ${CMAKE_BINARY_DIR}/bin)
 get_property(_tessivane_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(_tessivane_multi_config)
@@ -31,9 +33,10 @@ set(TESSIVANE_CATALOGUE_DAT ${TESSIVANE_CATALOGUE_DIR}/TR4Objects.dat)
 add_custom_command(
     OUTPUT ${TESSIVANE_CATALOGUE_DAT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TESSIVANE_CATALOGUE_DIR}
-    COMMAND ${TESSIVANE_CATALOGUE_BUILDER} ${TESSIVANE_CATALOGUE_TABLE} ${TESSIVANE_CATALOGUE_DAT}
-    DEPENDS ${_tessivane_builder_target} ${TESSIVANE_CATALOGUE_TABLE}
-    COMMENT "Building TR4Objects.dat from data/tr4-objects.tsv"
+    COMMAND ${TESSIVANE_CATALOGUE_BUILDER} ${TESSIVANE_CATALOGUE_TABLE} ${TESSIVANE_SOUND_TABLE}
+            ${TESSIVANE_CATALOGUE_DAT}
+    DEPENDS ${_tessivane_builder_target} ${TESSIVANE_CATALOGUE_TABLE} ${TESSIVANE_SOUND_TABLE}
+    COMMENT "Building TR4Objects.dat from data/tr4-objects.tsv and data/tr4-sounds.tsv"
     VERBATIM)
 add_custom_target(tessivane_catalogue_dat ALL DEPENDS ${TESSIVANE_CATALOGUE_DAT})
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 
+#include "anim/commands.h"
 #include "anim/ranges.h"
 #include "generator/figure.h"
 
@@ -84,17 +85,21 @@ int16_t I16(int32_t v) {
     return static_cast<int16_t>(v);
 }
 
-// Commands the editor knows, with their length in words (opcode included). 5 is the sound
-// command and is chosen separately.
-struct KnownCommand {
-    int16_t Opcode;
-    int Words;
-};
-constexpr KnownCommand kOtherCommands[] = {
-    {1, 4},  {2, 3},  {3, 1},  {4, 1},  {6, 3},  {14, 1}, {15, 1}, {18, 1},
-    {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1}, {24, 1}, {26, 1},
-};
-constexpr int kLongestCommandWords = 4;
+// Commands of known length other than the sound command (chosen separately), in opcode order.
+const std::vector<CommandOpcode>& OtherCommands() {
+    static const std::vector<CommandOpcode> commands = [] {
+        std::vector<CommandOpcode> c;
+        for (const CommandOpcode& op : CommandOpcodes())
+            if (op.Opcode != kSoundOpcode) c.push_back(op);
+        return c;
+    }();
+    return commands;
+}
+int LongestCommandWords() {
+    int longest = 0;
+    for (const CommandOpcode& op : CommandOpcodes()) longest = std::max(longest, op.Words);
+    return longest;
+}
 
 // A sound word: the ID in the low 14 bits, bits 14 and 15 sometimes set as real sets do.
 int16_t SoundWord(Rng& rng) {
@@ -106,15 +111,28 @@ int16_t SoundWord(Rng& rng) {
 
 void AppendCommand(Rng& rng, int32_t frameCount, std::vector<int16_t>& words) {
     if (rng.Chance(40)) {
-        words.push_back(5);
+        words.push_back(kSoundOpcode);
         words.push_back(I16(rng.Range(0, frameCount - 1)));  // frame the sound plays at
         words.push_back(SoundWord(rng));
         return;
     }
-    const KnownCommand& c =
-        kOtherCommands[rng.Range(0, static_cast<int32_t>(std::size(kOtherCommands)) - 1)];
+    const std::vector<CommandOpcode>& others = OtherCommands();
+    const CommandOpcode& c = others[static_cast<size_t>(
+        rng.Range(0, static_cast<int32_t>(others.size()) - 1))];
     words.push_back(c.Opcode);
     for (int i = 1; i < c.Words; ++i) words.push_back(I16(rng.Range(-512, 512)));
+}
+
+// A keyframe stride and frame rate under which the words held cover the frames, as in real
+// sets (the other bytes of the record stay random): keyframes of 10 words, one every
+// FrameRate frames. Fewer than two keyframes' words: no keyframes (stride 0).
+void SetKeyframeShape(WadAnimation& anim, int32_t words, int32_t frameCount) {
+    constexpr int32_t kStride = 10;
+    const int32_t keyframes = words / kStride;
+    const int32_t rate =
+        keyframes < 2 ? 1 : std::clamp((frameCount - 1 + keyframes - 2) / (keyframes - 1), 1, 255);
+    anim.Bytes[4] = static_cast<uint8_t>(rate);
+    anim.Bytes[5] = static_cast<uint8_t>(keyframes < 2 ? 0 : kStride);
 }
 
 // Number of animations of each moveable: every third has none, the others 1..max, as long as
@@ -166,11 +184,12 @@ void GenerateAnimations(const SetShape& shape, Rng& rng, WadObjectSet& wad) {
             const int32_t frameCount = rng.Range(1, 60);
             anim.SetFrameStart(I16(frameStart));
             anim.SetFrameEnd(I16(frameStart + frameCount - 1));
+            SetKeyframeShape(anim, words, frameCount);
 
             // Every fourth animation has no commands, as many real ones do.
             int32_t commands = (wad.Animations.size() % 4 == 3) ? 0 : commandsPerAnim;
             const auto offset = static_cast<int32_t>(wad.AnimCommands.size());
-            if (offset + int64_t{commands} * kLongestCommandWords > kMaxGeneratedCommandWords) {
+            if (offset + int64_t{commands} * LongestCommandWords() > kMaxGeneratedCommandWords) {
                 commands = 0;
             }
             anim.SetAnimCommandOffset(I16(std::min(offset, kMaxGeneratedCommandWords)));
