@@ -141,3 +141,17 @@ void ExpectSameSet(const std::string& basePathA, const std::string& basePathB) {
         EXPECT_TRUE(ReadFileBytes(a) == ReadFileBytes(b)) << a << " differs from " << b;
     }
 }
+
+WadObjectSet LoadWad(const std::string& was) {
+    ObjectSet set;
+    SampleToInfoTable table{};
+    SetError err;
+    EXPECT_TRUE(LoadObjectSet(was, set, table, err)) << err.Error.Description;
+    return set.WadData;
+}
+
+std::string WadBytes(const WadObjectSet& wad) {
+    MemorySink sink;
+    EXPECT_TRUE(WriteWAD(sink, wad));
+    return AsString(sink.Data);
+}

@@ -25,6 +25,10 @@ struct CliRun {
 std::string ReadFileBytes(const fs::path& path);
 void WriteFileBytes(const fs::path& path, const std::string& bytes);
 std::string AsString(const Bytes& bytes);
+// The .wad of the set at was, read as the program reads it (a failure fails the test).
+WadObjectSet LoadWad(const std::string& was);
+// The bytes WriteWAD makes of wad.
+std::string WadBytes(const WadObjectSet& wad);
 
 // A generated set's shape: its seed, moveables and most animations of one moveable.
 SetShape Shape(uint32_t seed, int32_t moveables, int32_t maxAnimsPerMoveable);

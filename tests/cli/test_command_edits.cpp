@@ -7,20 +7,6 @@
 
 namespace {
 
-WadObjectSet LoadWad(const std::string& was) {
-    ObjectSet set;
-    SampleToInfoTable table{};
-    SetError err;
-    EXPECT_TRUE(LoadObjectSet(was, set, table, err)) << err.Error.Description;
-    return set.WadData;
-}
-
-std::string WadBytes(const WadObjectSet& wad) {
-    MemorySink sink;
-    EXPECT_TRUE(WriteWAD(sink, wad));
-    return AsString(sink.Data);
-}
-
 // The sound IDs that moveable m plays, in the order met.
 std::vector<int32_t> PlayedSounds(const WadObjectSet& wad, int32_t m) {
     std::vector<int32_t> ids;

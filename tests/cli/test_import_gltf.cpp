@@ -6,14 +6,6 @@
 
 namespace {
 
-WadObjectSet LoadWad(const std::string& was) {
-    ObjectSet set;
-    SampleToInfoTable table{};
-    SetError err;
-    EXPECT_TRUE(LoadObjectSet(was, set, table, err)) << err.Error.Description;
-    return set.WadData;
-}
-
 std::string Base(const std::string& was) { return was.substr(0, was.size() - 3); }
 
 }  // namespace

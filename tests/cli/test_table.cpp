@@ -7,20 +7,6 @@
 
 namespace {
 
-WadObjectSet LoadWad(const std::string& was) {
-    ObjectSet set;
-    SampleToInfoTable table{};
-    SetError err;
-    EXPECT_TRUE(LoadObjectSet(was, set, table, err)) << err.Error.Description;
-    return set.WadData;
-}
-
-std::string WadBytes(const WadObjectSet& wad) {
-    MemorySink sink;
-    EXPECT_TRUE(WriteWAD(sink, wad));
-    return AsString(sink.Data);
-}
-
 struct TableCase {
     const char* Name;
     std::vector<std::string> Args;  // after SET OBJECT; "SET" stands for the set's path
