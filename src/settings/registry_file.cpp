@@ -22,11 +22,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "base/codepage.h"
 #include "model/diskops.h"
@@ -713,8 +708,3 @@ std::string DefaultRegistryFilePath() {
     return std::string();
 }
 
-#ifndef _WIN32
-std::unique_ptr<RegistryStore> OpenPlatformRegistryStore() {
-    return OpenFileRegistryStore(DefaultRegistryFilePath(), false);
-}
-#endif
