@@ -11,5 +11,9 @@ constexpr const char* kRegErr = "Err";
 // True for "Err" in any case.
 bool IsRegErr(const std::string& text);
 
+// True when two texts differ at most in the case of ASCII letters: the one case-blind
+// comparison (names on disk, extensions, object names, settings).
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
 // A text used as a path ends at its first zero byte, as the platform's C strings do.
 std::string UpToFirstZero(const std::string& text);

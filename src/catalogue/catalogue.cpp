@@ -23,7 +23,9 @@ bool OpenOrCreate(const std::string& path, std::string& reason) {
         if (FilePtr f{OpenPlainFileForReading(path, number, reason)}) return true;
         if (number != ENOENT) return false;
         // Exclusive: never truncates a file that appeared since the open above.
-        if (FilePtr created{CreateNewFile(path, number)}) continue;
+        bool created = false;
+        number = WriteNewFile(path, std::string(), [](ByteSink&) { return true; }, created);
+        if (created) continue;
         reason = ErrorText(number);
         if (number != EEXIST) return false;
     }

@@ -25,12 +25,7 @@ constexpr int kSaveWaitMs = 2000;
 // The TRObjIDFile setting, read without creating or changing the store; "Err" when it is
 // missing, as the window reads it.
 std::string CatalogueSetting() {
-#if defined(_WIN32)
-    std::unique_ptr<RegistryStore> store = OpenPlatformRegistryStore();
-#else
-    std::unique_ptr<RegistryStore> store =
-        OpenFileRegistryStore(DefaultRegistryFilePath(), /*readOnly=*/true);
-#endif
+    std::unique_ptr<RegistryStore> store = OpenPlatformRegistryStoreForReading();
     if (!store) return "Err";
     Registry reg{*store, [](const std::string&) {}};
     return UpToFirstZero(ReadTRObjIDFile(reg));

@@ -1,22 +1,17 @@
 // insert, delete and duplicate: commands that change how many animations a moveable has.
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <limits>
 
 #include "anim/table.h"
+#include "base/text.h"
 #include "commands.h"
 #include "text.h"
 
 namespace {
 
 constexpr int64_t kMostPosition = std::numeric_limits<int16_t>::max();
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::optional<int32_t> OptionalPosition(const CommandLine& cl, const std::string& option) {
     const std::optional<std::string> text = cl.Value(option);
@@ -94,10 +89,11 @@ bool IsWholeNumber(const std::string& text) {
 
 std::optional<int32_t> MoveableByName(const std::string& name, const WadObjectSet& wad,
                                       const Catalogue& names) {
-    const std::string wanted = Lower(name);
     for (size_t m = 0; m < wad.Moveables.size(); ++m) {
         const std::string& own = names.DisplayName(wad.Moveables[m].ObjectID());
-        if (!own.empty() && Lower(Cp1252ToUtf8(own)) == wanted) return static_cast<int32_t>(m);
+        if (!own.empty() && SameIgnoringCase(Cp1252ToUtf8(own), name)) {
+            return static_cast<int32_t>(m);
+        }
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/text.h"
 #include "model/fileio.h"
 #include "model/objectset.h"
 

@@ -2,7 +2,8 @@
 
 // The command-line programs' arguments and output as UTF-8 on every system, so names outside
 // ASCII reach the core as they do elsewhere and the output is the same bytes everywhere.
-// One file per platform: consoletext_posix.cpp, consoletext_win32.cpp.
+// One file per platform: consoletext_posix.cpp, consoletext_win32.cpp (with the executable's
+// path there; executablepath_linux.cpp and executablepath_macos.cpp elsewhere).
 
 #include <string>
 #include <vector>

@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "base/text.h"
 #include "model/diskops.h"
 #include "model/pathtext.h"
 
@@ -69,7 +70,7 @@ bool ParseFile(const std::string& path, FileError& err,
     return false;
 }
 
-bool ReadRawFile(const std::string& path, Bytes& out, FileError& err) {
+bool ReadRawFile(const std::string& path, Bytes& out, FileError& err, uint64_t limit) {
     int number = 0;
     std::string why;
     FilePtr f(OpenPlainFileForReading(path, number, why));
@@ -77,20 +78,24 @@ bool ReadRawFile(const std::string& path, Bytes& out, FileError& err) {
         err = MakeError(path, number, (number == EISDIR ? "cannot read: " : "cannot open: ") + why);
         return false;
     }
+    const uint64_t most = limit == UINT64_MAX ? limit : limit + 1;
     Bytes data;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(f.get());
         std::rewind(f.get());
         if (size > 0) {
-            data.resize(static_cast<size_t>(size));
+            data.resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(size), most)));
             data.resize(std::fread(data.data(), 1, data.size(), f.get()));
         }
     }
     // Read on to the end rather than trusting the length, which may change while we read.
     uint8_t chunk[1 << 14];
-    for (size_t got = sizeof chunk; got == sizeof chunk && !std::ferror(f.get());) {
-        got = std::fread(chunk, 1, sizeof chunk, f.get());
+    while (data.size() < most && !std::ferror(f.get())) {
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(sizeof chunk, most - data.size()));
+        const size_t got = std::fread(chunk, 1, want, f.get());
         data.insert(data.end(), chunk, chunk + got);
+        if (got < want) break;
     }
     if (std::ferror(f.get())) {
         err = ErrnoError(path, "cannot read", errno ? errno : EIO);
@@ -153,15 +158,6 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteS
     }
     SyncFolder(FolderOf(target));
     return true;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
 }
 
 std::vector<std::string> NamesIgnoringCase(const std::string& path) {

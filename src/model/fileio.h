@@ -26,8 +26,11 @@ bool RunParser(const ByteReader& reader, FileError& err, const std::function<voi
 bool ParseFile(const std::string& path, FileError& err,
                const std::function<void(ByteReader&)>& parse);
 
-// Reads the whole file into out. On failure returns false, fills err and leaves out untouched.
-bool ReadRawFile(const std::string& path, Bytes& out, FileError& err);
+// Reads the whole file into out, a plain file only (never waiting on a FIFO or a device), and
+// no more than limit + 1 bytes of it: enough to tell a file longer than limit. On failure
+// returns false, fills err (its Number the system's error number) and leaves out untouched.
+bool ReadRawFile(const std::string& path, Bytes& out, FileError& err,
+                 uint64_t limit = UINT64_MAX);
 
 // A sink that writes to an open file and keeps the error number of the first failed write.
 class FileSink : public ByteSink {
@@ -60,9 +63,6 @@ int WriteNewFile(const std::string& path, const std::string& model,
 // writes the content into the sink it is given and returns false when the sink failed.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(ByteSink&)>& fill,
                          FileError& err);
-
-// True when two names differ at most in the case of ASCII letters.
-bool SameIgnoringCase(const std::string& a, const std::string& b);
 
 // The files beside path whose names differ from its own only in case, path's own included,
 // as spelled on disk and sorted; each keeps path's folder.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
 #include "model/diskops.h"
 #include "model/pathtext.h"
 

@@ -63,12 +63,10 @@ void RegSetString(Registry& reg, const std::string& path, const std::string& nam
 // The store for this platform: the Windows registry there, otherwise the file store at
 // $XDG_CONFIG_HOME/tessivane/registry.reg (or ~/.config/tessivane/registry.reg).
 std::unique_ptr<RegistryStore> OpenPlatformRegistryStore();
-#ifdef _WIN32
-// The Windows registry with every root moved to HKEY_CURRENT_USER\keyPrefix\<root name>, so
-// that a test can work under a throwaway key of its own instead of the machine's keys. An empty
-// prefix gives the real roots.
-std::unique_ptr<RegistryStore> OpenWin32RegistryStore(const std::string& keyPrefix);
-#endif
+// The same store for reading only: the file store then never creates, renames or writes
+// anything (the Windows registry is only read by what reads it). One file per platform:
+// registry_posix.cpp, registry_win32.cpp.
+std::unique_ptr<RegistryStore> OpenPlatformRegistryStoreForReading();
 // The file store at an explicit path. readOnly: never creates, renames or writes anything.
 // Every call reads the file afresh (a plain file only: a FIFO or device in its place reads as
 // nothing and is never replaced), and every change rewrites it through a temporary file and a

@@ -22,13 +22,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "base/codepage.h"
+#include "base/text.h"
 #include "model/diskops.h"
 #include "model/fileio.h"
 #include "model/pathtext.h"
@@ -498,28 +494,21 @@ ParsedStore ParseStoreBytes(std::string raw) {
     return parsed;
 }
 
-// Opened as the set's members are: a plain file only, never waiting on a FIFO or a device,
-// and read no further than a store can be.
+// Read as the set's members are: a plain file only, never waiting on a FIFO or a device, and
+// no further than a store can be.
 StoreRead ReadStoreFile(const std::string& path) {
     StoreRead read;
-    int number = 0;
-    std::string why;
-    FilePtr f(OpenPlainFileForReading(path, number, why));
-    if (!f) {
-        read.State = number == ENOENT ? StoreFile::Missing : StoreFile::Unreadable;
+    Bytes raw;
+    FileError err;
+    if (!ReadRawFile(path, raw, err, kMaxStoreBytes)) {
+        read.State = err.Number == ENOENT ? StoreFile::Missing : StoreFile::Unreadable;
         return read;
     }
-    std::string& raw = read.Raw;
-    char buf[65536];
-    size_t got = 0;
-    while (raw.size() <= kMaxStoreBytes && (got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        raw.append(buf, got);
-    }
+    read.Raw.assign(raw.begin(), raw.end());
     std::error_code ec;
     const uintmax_t onDisk = fs::file_size(PathFromUtf8(path), ec);
-    read.Size = std::max<uint64_t>(raw.size(), ec ? 0 : onDisk);
-    read.State = std::ferror(f.get()) ? StoreFile::Unreadable : StoreFile::Read;
-    if (read.State == StoreFile::Unreadable) raw.clear();
+    read.Size = std::max<uint64_t>(read.Raw.size(), ec ? 0 : onDisk);
+    read.State = StoreFile::Read;
     return read;
 }
 
@@ -713,8 +702,3 @@ std::string DefaultRegistryFilePath() {
     return std::string();
 }
 
-#ifndef _WIN32
-std::unique_ptr<RegistryStore> OpenPlatformRegistryStore() {
-    return OpenFileRegistryStore(DefaultRegistryFilePath(), false);
-}
-#endif

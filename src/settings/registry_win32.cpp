@@ -3,7 +3,7 @@
 // registry.h declares a constant named REG_SZ, which <windows.h> defines as a macro: the header
 // must come first.
 // clang-format off
-#include "settings/registry.h"
+#include "settings/registry_win32.h"
 #include <windows.h>
 // clang-format on
 
@@ -119,6 +119,10 @@ class Win32RegistryStore : public RegistryStore {
 
 std::unique_ptr<RegistryStore> OpenPlatformRegistryStore() {
     return OpenWin32RegistryStore(std::string());
+}
+
+std::unique_ptr<RegistryStore> OpenPlatformRegistryStoreForReading() {
+    return OpenPlatformRegistryStore();
 }
 
 std::unique_ptr<RegistryStore> OpenWin32RegistryStore(const std::string& keyPrefix) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 // clang-format off
-#include "settings/registry.h"
+#include "settings/registry_win32.h"
 #include <windows.h>
 // clang-format on
 
