@@ -10,3 +10,6 @@
 std::string LocalPath(const QString& path);
 // A path or a message of the core, back in the window's text.
 QString LocalText(const std::string& text);
+// Where the program keeps its settings, as the About box names it: the settings file, or the
+// registry key on Windows.
+QString SettingsPlace();

@@ -671,17 +671,11 @@ void Main_Frm::Mnu_Help_About_Click() {
 }
 
 QString Main_Frm::AboutText() const {
-#ifdef Q_OS_WIN
-    const QString settingsPlace =
-        QLatin1String("HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett in the Windows registry");
-#else
-    const QString settingsPlace = LocalText(DefaultRegistryFilePath());
-#endif
     return QLatin1String(kAppTitle) + QLatin1Char(' ') + QLatin1String(TESSIVANE_VERSION) +
            QLatin1String(
                "\nEditor for the animation tables of TR4 WAD object sets.\n\n"
                "Object catalogue: ") +
-           LocalText(cataloguePath_) + QLatin1String("\nSettings: ") + settingsPlace;
+           LocalText(cataloguePath_) + QLatin1String("\nSettings: ") + SettingsPlace();
 }
 
 void Main_Frm::TB_ButtonClick(TBButton button) {

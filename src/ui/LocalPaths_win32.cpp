@@ -1,20 +1,15 @@
 #include "ui/LocalPaths.h"
 
-#include <QFile>
-
+// The core opens files through the wide calls and takes UTF-8 paths.
 std::string LocalPath(const QString& path) {
-#ifdef Q_OS_WIN
     return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
 }
 
 QString LocalText(const std::string& text) {
-#ifdef Q_OS_WIN
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-#else
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-#endif
 }
 
+QString SettingsPlace() {
+    return QLatin1String(
+        "HKEY_LOCAL_MACHINE\\Software\\Varnhold\\Plimsett in the Windows registry");
+}
