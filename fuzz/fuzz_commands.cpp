@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "anim/ranges.h"
 #include "anim/setcommands.h"
 #include "model/wad.h"
 
