@@ -467,7 +467,8 @@ std::string TableProblem(const WadObjectSet& set, int32_t m) {
     int64_t previous = first > 0 ? KeyframeByte(set, first - 1) : 0;
     for (int64_t a = first; a <= end; ++a) {
         const int64_t offset = KeyframeByte(set, a);
-        if (offset % 2 != 0 || offset < previous || offset > 2 * int64_t{set.NumKeyframeWords})
+        if (offset % 2 != 0 || offset < 0 || offset < previous ||
+            offset > 2 * int64_t{set.NumKeyframeWords})
             return "the keyframe words of moveable " + std::to_string(m) +
                    "'s animations do not follow animation order (animation index " +
                    std::to_string(a) + ")";

@@ -419,6 +419,18 @@ TEST(TableProblem, RefusesSetsItCannotRebuildAndChangesNothing) {
     }
 }
 
+// Negative keyframe offsets before a later moveable's run once passed the order check and
+// made the rebuild read before the keyframes (found by the table fuzz target).
+TEST(TableProblem, RefusesNegativeKeyframeOffsetsBeforeALaterRun) {
+    WadObjectSet set = Small({2, 1, 1});
+    set.Animations[1].SetKeyframeOffset(-4);
+    set.Animations[2].SetKeyframeOffset(-2);
+    const WadObjectSet before = set;
+    EXPECT_FALSE(DeleteAnimations(set, 1, {0}).Ok);
+    EXPECT_FALSE(DuplicateAnimation(set, 1, 0).Ok);
+    EXPECT_TRUE(set == before);
+}
+
 TEST(TableRebuild, RefusesASetThatWouldHoldMoreAnimationsThanALinkCanName) {
     WadObjectSet set = Small({1});
     TableChange c;
