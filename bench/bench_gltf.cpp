@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +64,12 @@ const Scene& TheScene() {
         if (path == nullptr) Grow(f.Work, kLaraAnimations);
         f.Model = GltfModel(f.Wad, f.Moveable, -1);
         ExportGltf(f.Wad, f.Moveable, f.Work, {}, f.File, f.Problem);
+        if (const char* dump = std::getenv("TESSIVANE_BENCH_DUMP")) {
+            if (FILE* out = std::fopen(dump, "wb")) {
+                std::fwrite(f.File.data(), 1, f.File.size(), out);
+                std::fclose(out);
+            }
+        }
         return f;
     }();
     return s;

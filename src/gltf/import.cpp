@@ -1,19 +1,17 @@
-#include <tiny_gltf.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <zlib.h>
 
 #include "gltf/gltf.h"
+#include "gltf/json_in.h"
 #include "gltf/rotation.h"
 #include "preview/pose.h"
 
 namespace {
-
-using tinygltf::Value;
 
 constexpr size_t kBoxWords = 6;
 // Positions in a list: animation indexes are 16-bit.
@@ -24,26 +22,22 @@ constexpr size_t kRotationStart = 9;
 constexpr double kSameTurn = 0.25 * 6.283185307179586 / kSingleAxisUnits;
 // An offset this close to the stored one (in .wad units) is unchanged.
 constexpr double kSameOffset = 0.25;
+constexpr int64_t kFloatComponents = 5126;
 
-bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
-              const unsigned char*, int, void*) {
-    return true;
+int64_t NumberOf(const JsonRef& v, int64_t otherwise) {
+    if (!v.IsNumber() || !std::isfinite(v.Number())) return otherwise;
+    return static_cast<int64_t>(std::llround(std::clamp(v.Number(), -1e15, 1e15)));
 }
 
-int64_t IntOf(const Value& object, const char* key, int64_t otherwise) {
-    if (!object.IsObject() || !object.Has(key)) return otherwise;
-    const Value& v = object.Get(key);
-    if (v.IsInt()) return v.Get<int>();
-    if (v.IsNumber() && std::isfinite(v.GetNumberAsDouble()))
-        return static_cast<int64_t>(std::llround(std::clamp(v.GetNumberAsDouble(), -1e15, 1e15)));
-    return otherwise;
+int64_t IntOf(const JsonRef& object, const char* key, int64_t otherwise) {
+    return NumberOf(object.Get(key), otherwise);
 }
 
 int16_t Word(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 65535)); }
 
-GltfLink LinkOf(const Value& object, const char* key, GltfLink otherwise) {
-    if (!object.IsObject() || !object.Has(key) || !object.Get(key).IsObject()) return otherwise;
-    const Value& v = object.Get(key);
+GltfLink LinkOf(const JsonRef& object, const char* key, GltfLink otherwise) {
+    const JsonRef v = object.Get(key);
+    if (!v.IsObject()) return otherwise;
     GltfLink l;
     l.Position = static_cast<int32_t>(std::clamp<int64_t>(IntOf(v, "position", kGltfLinkOutside),
                                                           kGltfLinkSelf, kMostPosition));
@@ -60,47 +54,106 @@ GltfLink LinkOf(const Value& object, const char* key, GltfLink otherwise) {
 }
 
 // An offset into one of the set's sections, or -1.
-int32_t OffsetOf(const Value& object, const char* key) {
+int32_t OffsetOf(const JsonRef& object, const char* key) {
     const int64_t v = IntOf(object, key, -1);
     return v >= 0 && v <= 65535 ? static_cast<int32_t>(v) : -1;
 }
 
-// The bytes of a buffer view, or nothing when it does not lie inside its buffer.
-bool ViewBytes(const tinygltf::Model& m, int view, const unsigned char*& data, size_t& size) {
-    if (view < 0 || size_t(view) >= m.bufferViews.size()) return false;
-    const tinygltf::BufferView& v = m.bufferViews[size_t(view)];
-    if (v.buffer < 0 || size_t(v.buffer) >= m.buffers.size()) return false;
-    const auto& buffer = m.buffers[size_t(v.buffer)].data;
-    if (v.byteOffset > buffer.size() || v.byteLength > buffer.size() - v.byteOffset) return false;
-    data = buffer.data() + v.byteOffset;
-    size = v.byteLength;
+// A .glb as read: its JSON, its binary chunk, and the arrays the animations index into.
+// Only the binary chunk is read as a buffer: a buffer named by a URI (another file, or data
+// written into the JSON) is never opened, so a file can make the import read nothing else.
+struct GlbFile {
+    JsonIn Json;
+    JsonRef Root;
+    const unsigned char* Bin = nullptr;
+    size_t BinSize = 0;
+    JsonRef Buffer;  // the first buffer, the binary chunk's
+    std::vector<JsonRef> Views, Accessors;
+};
+
+uint32_t U32At(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+// The header, the JSON chunk and the binary chunk after it, if any.
+bool ReadGlb(const Bytes& glb, GlbFile& file, std::string& problem) {
+    auto refuse = [&](const std::string& why) {
+        problem = "not a binary glTF file (" + why + ")";
+        return false;
+    };
+    if (glb.size() < 20 || std::memcmp(glb.data(), "glTF", 4) != 0)
+        return refuse("it does not start as one");
+    if (U32At(glb, 4) != 2) return refuse("version " + std::to_string(U32At(glb, 4)) + ", not 2");
+    const uint64_t length = U32At(glb, 8);
+    if (length > glb.size()) return refuse("it is cut short: its header gives " +
+                                           std::to_string(length) + " bytes, the file holds " +
+                                           std::to_string(glb.size()));
+    const uint64_t jsonLength = U32At(glb, 12);
+    if (U32At(glb, 16) != 0x4E4F534Au || 20 + jsonLength > length)
+        return refuse("its first chunk is not JSON held in the file");
+    const std::string_view text(reinterpret_cast<const char*>(glb.data()) + 20, size_t(jsonLength));
+    if (!file.Json.Read(text, problem)) return refuse(problem);
+    file.Root = file.Json.Root();
+    if (!file.Root.IsObject()) return refuse("its JSON is not an object");
+    const uint64_t bin = 20 + (jsonLength + 3) / 4 * 4;
+    if (bin + 8 <= length && U32At(glb, size_t(bin + 4)) == 0x004E4942u) {
+        const uint64_t binLength = U32At(glb, size_t(bin));
+        if (bin + 8 + binLength > length) return refuse("its binary chunk is cut short");
+        file.Bin = glb.data() + bin + 8;
+        file.BinSize = size_t(binLength);
+    }
+    const std::vector<JsonRef> buffers = file.Root.Get("buffers").Items();
+    if (!buffers.empty()) file.Buffer = buffers.front();
+    file.Views = file.Root.Get("bufferViews").Items();
+    file.Accessors = file.Root.Get("accessors").Items();
     return true;
+}
+
+// The bytes of a buffer view, or nothing when it does not lie inside the binary chunk.
+bool ViewBytes(const GlbFile& f, int64_t view, const unsigned char*& data, size_t& size) {
+    if (view < 0 || uint64_t(view) >= f.Views.size()) return false;
+    const JsonRef v = f.Views[size_t(view)];
+    const JsonRef buffer = f.Buffer;
+    if (IntOf(v, "buffer", -1) != 0 || !buffer.IsObject() || buffer.Has("uri")) return false;
+    const int64_t held = std::min<int64_t>(IntOf(buffer, "byteLength", -1), int64_t(f.BinSize));
+    const int64_t offset = IntOf(v, "byteOffset", 0), length = IntOf(v, "byteLength", -1);
+    if (held < 0 || offset < 0 || length < 0 || offset > held || length > held - offset) return false;
+    data = f.Bin + offset;
+    size = size_t(length);
+    return true;
+}
+
+size_t ComponentsOf(std::string_view type) {
+    return type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "VEC4" ? 4 : 0;
 }
 
 // The floats of an accessor, components elements each; false when it is not of floats or does
 // not fit its view.
-bool ReadFloats(const tinygltf::Model& m, int accessor, size_t components,
-                std::vector<double>& out) {
-    if (accessor < 0 || size_t(accessor) >= m.accessors.size()) return false;
-    const tinygltf::Accessor& a = m.accessors[size_t(accessor)];
-    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || a.sparse.isSparse) return false;
-    if (size_t(tinygltf::GetNumComponentsInType(uint32_t(a.type))) != components) return false;
+bool ReadFloats(const GlbFile& f, int64_t accessor, size_t components, std::vector<double>& out) {
+    if (accessor < 0 || uint64_t(accessor) >= f.Accessors.size()) return false;
+    const JsonRef a = f.Accessors[size_t(accessor)];
+    if (IntOf(a, "componentType", -1) != kFloatComponents || a.Has("sparse")) return false;
+    if (ComponentsOf(a.Get("type").Text()) != components) return false;
+    const int64_t count = IntOf(a, "count", -1), view = IntOf(a, "bufferView", -1);
+    const int64_t offset = IntOf(a, "byteOffset", 0);
     const unsigned char* data = nullptr;
     size_t size = 0;
-    if (!ViewBytes(m, a.bufferView, data, size)) return false;
+    if (count < 0 || offset < 0 || !ViewBytes(f, view, data, size)) return false;
     const size_t element = components * sizeof(float);
-    const size_t stride = m.bufferViews[size_t(a.bufferView)].byteStride != 0
-                              ? m.bufferViews[size_t(a.bufferView)].byteStride
-                              : element;
-    if (a.count == 0 || a.byteOffset > size || stride < element) return a.count == 0;
-    const size_t room = size - a.byteOffset;
-    if (element > room || (a.count - 1) > (room - element) / stride) return false;
-    out.resize(a.count * components);
-    for (size_t i = 0; i < a.count; ++i) {
+    const int64_t givenStride = IntOf(f.Views[size_t(view)], "byteStride", 0);
+    if (givenStride < 0 || givenStride > 252) return false;
+    const size_t stride = givenStride != 0 ? size_t(givenStride) : element;
+    if (count == 0 || uint64_t(offset) > size || stride < element) return count == 0;
+    const size_t room = size - size_t(offset);
+    if (element > room || uint64_t(count - 1) > (room - element) / stride) return false;
+    out.resize(size_t(count) * components);
+    const unsigned char* at = data + offset;
+    for (size_t i = 0; i < size_t(count); ++i, at += stride) {
         for (size_t c = 0; c < components; ++c) {
-            float f;
-            std::memcpy(&f, data + a.byteOffset + i * stride + c * sizeof(float), sizeof f);
-            out[i * components + c] = f;
+            float v;
+            std::memcpy(&v, at + c * sizeof(float), sizeof v);
+            out[i * components + c] = v;
         }
     }
     return true;
@@ -183,40 +236,45 @@ bool SameTurn(const Quaternion& a, const Quaternion& b) {
 }
 
 struct Source {
-    const tinygltf::Model* File = nullptr;
+    const GlbFile* File = nullptr;
     std::vector<int16_t> Words;  // the file's keyframe words, every animation's
     std::vector<int32_t> JointOfNode;
     const PreviewModel* Model = nullptr;
 };
 
-bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAnimation& g,
+bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
                      std::string& problem) {
-    const tinygltf::Model& file = *src.File;
+    const GlbFile& file = *src.File;
     const size_t meshes = src.Model->Meshes.size();
-    const Value& x = anim.extras;
-    g.Name = anim.name;
+    const JsonRef x = anim.Get("extras");
+    g.Name = std::string(anim.Get("name").Text());
     // The tracks: the root's translation and each joint's rotation.
     Track offsetTrack;
     std::vector<Track> rotationTracks(meshes);
     double duration = 0;
-    for (const tinygltf::AnimationChannel& c : anim.channels) {
-        if (c.target_node < 0 || size_t(c.target_node) >= src.JointOfNode.size()) continue;
-        const int32_t joint = src.JointOfNode[size_t(c.target_node)];
-        const bool rotation = c.target_path == "rotation";
-        if (joint < 0 || (!rotation && (c.target_path != "translation" || joint != 0))) continue;
-        if (c.sampler < 0 || size_t(c.sampler) >= anim.samplers.size()) continue;
-        const tinygltf::AnimationSampler& s = anim.samplers[size_t(c.sampler)];
+    const std::vector<JsonRef> samplers = anim.Get("samplers").Items();
+    for (const JsonRef& c : anim.Get("channels").Items()) {
+        const JsonRef target = c.Get("target");
+        const int64_t node = IntOf(target, "node", -1), sampler = IntOf(c, "sampler", -1);
+        if (node < 0 || uint64_t(node) >= src.JointOfNode.size()) continue;
+        const int32_t joint = src.JointOfNode[size_t(node)];
+        const std::string_view path = target.Get("path").Text();
+        const bool rotation = path == "rotation";
+        if (joint < 0 || (!rotation && (path != "translation" || joint != 0))) continue;
+        if (sampler < 0 || uint64_t(sampler) >= samplers.size()) continue;
+        const JsonRef s = samplers[size_t(sampler)];
+        const std::string_view interpolation = s.Get("interpolation").Text();
         Track t;
         t.Components = rotation ? 4 : 3;
-        t.Step = s.interpolation == "STEP";
-        t.Cubic = s.interpolation == "CUBICSPLINE";
-        if (!ReadFloats(file, s.input, 1, t.Times) ||
-            !ReadFloats(file, s.output, t.Components, t.Values) || t.Times.empty() ||
+        t.Step = interpolation == "STEP";
+        t.Cubic = interpolation == "CUBICSPLINE";
+        if (!ReadFloats(file, IntOf(s, "input", -1), 1, t.Times) ||
+            !ReadFloats(file, IntOf(s, "output", -1), t.Components, t.Values) || t.Times.empty() ||
             t.Values.size() != t.Times.size() * t.Components * (t.Cubic ? 3 : 1) ||
             !std::all_of(t.Times.begin(), t.Times.end(), [](double v) { return std::isfinite(v); }) ||
             !std::all_of(t.Values.begin(), t.Values.end(), [](double v) { return std::isfinite(v); }) ||
             !std::is_sorted(t.Times.begin(), t.Times.end())) {
-            problem = "animation \"" + anim.name + "\" has a track that cannot be read";
+            problem = "animation \"" + g.Name + "\" has a track that cannot be read";
             return false;
         }
         duration = std::max(duration, t.Times.back());
@@ -225,7 +283,7 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     const int32_t rate = static_cast<int32_t>(std::clamp<int64_t>(IntOf(x, "frameRate", 1), 1, 255));
     const double step = rate / 30.0;
     if (!(duration / step < 65535)) {
-        problem = "animation \"" + anim.name + "\" is too long";
+        problem = "animation \"" + g.Name + "\" is too long";
         return false;
     }
     const int64_t keys = std::llround(duration / step) + 1;
@@ -315,7 +373,7 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     size_t stride = storedSize;
     for (const auto& s : slots) stride = std::max(stride, s.size());
     if (stride > 255) {
-        problem = "animation \"" + anim.name + "\" needs keyframes of more than 255 words";
+        problem = "animation \"" + g.Name + "\" needs keyframes of more than 255 words";
         return false;
     }
     WorkAnimation& w = g.Anim;
@@ -356,38 +414,22 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
     w.FrameCount = int32_t(a.FrameEnd() - a.FrameStart() + 1);
     g.Next = LinkOf(x, "nextAnimation", GltfLink{kGltfLinkSelf, 0});
 
-    if (x.IsObject() && x.Has("stateChanges") && x.Get("stateChanges").IsArray()) {
-        const Value& changes = x.Get("stateChanges");
-        for (size_t i = 0; i < changes.ArrayLen(); ++i) {
-            const Value& sv = changes.Get(int(i));
-            GltfStateChange sc;
-            sc.StateID = Word(IntOf(sv, "stateID", 0));
-            sc.DispatchOffset = OffsetOf(sv, "dispatchOffset");
-            if (sv.IsObject() && sv.Has("dispatches") && sv.Get("dispatches").IsArray()) {
-                const Value& ds = sv.Get("dispatches");
-                for (size_t j = 0; j < ds.ArrayLen(); ++j) {
-                    const Value& dv = ds.Get(int(j));
-                    sc.Dispatches.push_back({Word(IntOf(dv, "low", 0)), Word(IntOf(dv, "high", 0)),
-                                             LinkOf(dv, "nextAnimation", GltfLink{kGltfLinkSelf, 0}),
-                                             Word(IntOf(dv, "nextFrame", 0))});
-                }
-            }
-            g.StateChanges.push_back(std::move(sc));
-        }
+    for (const JsonRef& sv : x.Get("stateChanges").Items()) {
+        GltfStateChange sc;
+        sc.StateID = Word(IntOf(sv, "stateID", 0));
+        sc.DispatchOffset = OffsetOf(sv, "dispatchOffset");
+        for (const JsonRef& dv : sv.Get("dispatches").Items())
+            sc.Dispatches.push_back({Word(IntOf(dv, "low", 0)), Word(IntOf(dv, "high", 0)),
+                                     LinkOf(dv, "nextAnimation", GltfLink{kGltfLinkSelf, 0}),
+                                     Word(IntOf(dv, "nextFrame", 0))});
+        g.StateChanges.push_back(std::move(sc));
     }
-    int32_t commands = 0;
-    if (x.IsObject() && x.Has("commands") && x.Get("commands").IsArray()) {
-        const Value& cs = x.Get("commands");
-        for (size_t i = 0; i < cs.ArrayLen(); ++i, ++commands) {
-            const Value& cv = cs.Get(int(i));
-            for (size_t j = 0; cv.IsArray() && j < cv.ArrayLen(); ++j) {
-                const Value& word = cv.Get(int(j));
-                const double d = word.IsNumber() ? word.GetNumberAsDouble() : 0;
-                g.CommandWords.push_back(Word(std::isfinite(d) ? std::llround(std::clamp(d, -1e6, 1e6)) : 0));
-            }
-        }
-    }
-    g.NumCommands = int32_t(std::clamp<int64_t>(IntOf(x, "numCommands", commands), -32768, 32767));
+    const std::vector<JsonRef> commands = x.Get("commands").Items();
+    for (const JsonRef& cv : commands)
+        for (const JsonRef& word : cv.Items())
+            g.CommandWords.push_back(Word(std::clamp<int64_t>(NumberOf(word, 0), -1000000, 1000000)));
+    g.NumCommands = int32_t(std::clamp<int64_t>(IntOf(x, "numCommands", int64_t(commands.size())),
+                                                -32768, 32767));
     const int64_t position = IntOf(x, "position", -1);
     g.Position = position >= 0 && position <= kMostPosition ? int32_t(position) : -1;
     g.CommandOffset = OffsetOf(x, "commandOffset");
@@ -399,16 +441,12 @@ bool DecodeAnimation(const Source& src, const tinygltf::Animation& anim, GltfAni
 
 // The keyframe words the file's extras name (a deflated view of little-endian words); none
 // when they are missing or do not inflate to the count given.
-std::vector<int16_t> StoredWords(const tinygltf::Model& file) {
-    const Value& x = file.extras;
-    if (!x.IsObject() || !x.Has("keyframeWords")) return {};
-    const Value& w = x.Get("keyframeWords");
+std::vector<int16_t> StoredWords(const GlbFile& file) {
+    const JsonRef w = file.Root.Get("extras").Get("keyframeWords");
     const int64_t count = IntOf(w, "count", -1);
     const unsigned char* data = nullptr;
     size_t size = 0;
-    if (!w.IsObject() || !w.Has("encoding") || !w.Get("encoding").IsString() ||
-        w.Get("encoding").Get<std::string>() != "deflate" ||
-        !ViewBytes(file, int(std::clamp<int64_t>(IntOf(w, "bufferView", -1), -1, INT32_MAX)), data, size))
+    if (w.Get("encoding").Text() != "deflate" || !ViewBytes(file, IntOf(w, "bufferView", -1), data, size))
         return {};
     // Deflate shrinks at most about a thousand to one: a larger count is a lie.
     if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64) return {};
@@ -425,23 +463,16 @@ std::vector<int16_t> StoredWords(const tinygltf::Model& file) {
 
 bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAnimation>& out,
                 std::string& problem) {
-    tinygltf::Model file;
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(NoImages, nullptr);
-    std::string err, warn;
-    if (glb.size() > std::numeric_limits<unsigned int>::max() ||
-        !loader.LoadBinaryFromMemory(&file, &err, &warn, glb.data(),
-                                     static_cast<unsigned int>(glb.size()))) {
-        problem = "not a binary glTF file" + (err.empty() ? std::string() : " (" + err + ")");
-        return false;
-    }
-    if (file.skins.empty()) {
+    GlbFile file;
+    if (!ReadGlb(glb, file, problem)) return false;
+    const std::vector<JsonRef> skins = file.Root.Get("skins").Items();
+    if (skins.empty()) {
         problem = "the file has no skin (skeleton)";
         return false;
     }
-    const tinygltf::Skin& skin = file.skins[0];
-    if (skin.joints.size() != model.Meshes.size()) {
-        problem = "the file's skeleton has " + std::to_string(skin.joints.size()) +
+    const std::vector<JsonRef> joints = skins[0].Get("joints").Items();
+    if (joints.size() != model.Meshes.size()) {
+        problem = "the file's skeleton has " + std::to_string(joints.size()) +
                   " joints and the moveable " + std::to_string(model.Meshes.size()) +
                   " meshes: keyframes hold one rotation per mesh, so both must have the same number";
         return false;
@@ -449,13 +480,15 @@ bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAni
     Source src;
     src.File = &file;
     src.Model = &model;
-    src.JointOfNode.assign(file.nodes.size(), -1);
-    for (size_t j = 0; j < skin.joints.size(); ++j)
-        if (skin.joints[j] >= 0 && size_t(skin.joints[j]) < file.nodes.size())
-            src.JointOfNode[size_t(skin.joints[j])] = int32_t(j);
+    src.JointOfNode.assign(file.Root.Get("nodes").Size(), -1);
+    for (size_t j = 0; j < joints.size(); ++j) {
+        const int64_t node = NumberOf(joints[j], -1);
+        if (node >= 0 && uint64_t(node) < src.JointOfNode.size())
+            src.JointOfNode[size_t(node)] = int32_t(j);
+    }
     src.Words = StoredWords(file);
     std::vector<GltfAnimation> decoded;
-    for (const tinygltf::Animation& anim : file.animations) {
+    for (const JsonRef& anim : file.Root.Get("animations").Items()) {
         GltfAnimation g;
         if (!DecodeAnimation(src, anim, g, problem)) return false;
         decoded.push_back(std::move(g));
