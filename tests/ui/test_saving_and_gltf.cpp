@@ -281,7 +281,8 @@ class TestSavingAndGltf : public WindowTest {
     }
 
     // Export glTF... writes the selected moveable's animations (all, or the selected one);
-    // Import glTF... appends a file's animations to its list as one undo step.
+    // Import glTF... lists a file's animations in its dialog and, with nothing chosen there,
+    // appends them all to the list as one undo step.
     void gltfExportAndImport() {
         auto e = std::make_unique<Editor>(WriteSet(FigureSet(), dir_->path(), "s"));
         auto* exportItem = e->Get<QAction>("Mnu_File_ExportGltf");
