@@ -1,19 +1,23 @@
 // File > Export glTF... and File > Import glTF...: the selected moveable's animations out to a
-// binary glTF file and a file's animations in at the end of its list, as one undo step.
+// binary glTF file, and a file's animations (the ones chosen in a dialog) into its list at a
+// position or in place of it, as one undo step.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "anim/working.h"
+#include "model/fileio.h"
 #include "model/memberpath.h"
 #include "ui/CodePage.h"
 #include "ui/ListBox.h"
 #include "ui/LocalPaths.h"
 #include "ui/Main_Frm.h"
+#include "ui/TableDialogs.h"
 #include "ui/WindowNotes.h"
 #ifndef TESSIVANE_NO_GLTF
 #include "gltf/transfer.h"
@@ -23,20 +27,32 @@ namespace {
 
 constexpr const char* kNoMoveable = "Select a moveable first: glTF files hold one moveable.";
 
-// At most this many of a refusal's lines are shown; the rest are counted.
-constexpr size_t kMostProblemLines = 8;
-
-QString ProblemLines(const std::vector<std::string>& problems) {
-    QString text;
-    for (size_t i = 0; i < problems.size() && i < kMostProblemLines; ++i) {
-        text += QLatin1String("\n") + FromWindows1252(problems[i]);
+#ifndef TESSIVANE_NO_GLTF
+// Reads the .glb at path for the dialog: its bytes, imported as they are when the dialog says
+// so, and its animations' names. False with problem when it cannot be read, is no glTF of
+// moveable m's skeleton, or holds no animations.
+bool ReadGltfNames(const WadObjectSet& wad, int32_t m, const std::string& path, Bytes& glb,
+                   QStringList& names, std::string& problem) {
+    FileError err;
+    if (!ReadRawFile(path, glb, err)) {
+        problem = err.Description;
+        return false;
     }
-    if (problems.size() > kMostProblemLines) {
-        text += QLatin1String("\n... and ") + QString::number(problems.size() - kMostProblemLines) +
-                QLatin1String(" more");
+    std::vector<GltfAnimation> anims;
+    if (!DecodeGltf(glb, GltfModel(wad, m, -1), anims, problem)) return false;
+    if (anims.empty()) {
+        problem = "the file holds no animations";
+        return false;
     }
-    return text;
+    for (size_t i = 0; i < anims.size(); ++i) {
+        names << (anims[i].Name.empty()
+                      ? QLatin1String("(unnamed animation ") + QString::number(i) +
+                            QLatin1Char(')')
+                      : QString::fromStdString(anims[i].Name));
+    }
+    return true;
 }
+#endif
 
 }  // namespace
 
@@ -115,25 +131,42 @@ void Main_Frm::Mnu_File_ImportGltf_Click() {
     const QString name = services_.OpenFileDialog(FM3);
     if (name.isEmpty()) return;
     const std::string path = LocalPath(name);
-    const int32_t before = session_.Work().NumWorkAnims;
-    // Appended at the end of the list, every animation of the file, as one undo step.
-    GltfResult r;
-    bool ran = false;
-    const bool done = EditTables("Import glTF", [&](WadObjectSet& wad) {
-        ran = true;
-        r = ImportGltfFile(wad, *m, path, GltfImportRequest{});
-        return r.Ok;
-    });
-    if (done) {
-        Note->Say(QLatin1String("Imported ") +
-                  QString::number(session_.Work().NumWorkAnims - before) +
-                  QLatin1String(" animation(s) from ") + QFileInfo(name).fileName());
+    // Read once: the dialog lists what the import then takes, whatever happens to the file.
+    auto glb = std::make_shared<Bytes>();
+    QStringList names;
+    std::string problem;
+    if (!ReadGltfNames(session_.Wad(), *m, path, *glb, names, problem)) {
+        ShowMessage(QLatin1String("The animations cannot be imported from glTF.\n") +
+                    LocalText(path + ": " + problem) +
+                    QLatin1String("\nThe set is as it was; choose another .glb file."));
         return;
     }
-    if (!ran) return;
-    QString text = QLatin1String("The animations cannot be imported from glTF.\n") +
-                   LocalText(r.Message.empty() ? path + ": " + r.Problem : r.Message);
-    if (r.LinkProblems) text += ProblemLines(r.Table.Problems);
-    ShowMessage(text + QLatin1String("\nThe set is as it was; choose another .glb file."));
+    const QString file = QFileInfo(name).fileName();
+    const auto total = static_cast<size_t>(names.size());
+    auto* dialog = new GltfImportDialog(
+        file, names, session_.Work().NumWorkAnims,
+        [this, mov = *m, glb, path, file, total](const Placement& choice) {
+            const GltfImportRequest request{choice.Chosen, choice.At, choice.Replace,
+                                            choice.Redirect};
+            GltfResult r;
+            bool ran = false;
+            // One undo step; on a refusal the set is as it was.
+            const bool done = EditTables("Import glTF", [&](WadObjectSet& wad) {
+                ran = true;
+                r = ImportGltf(wad, mov, *glb, path, request);
+                return r.Ok;
+            });
+            if (done) {
+                const size_t n = request.Animations.empty() ? total : request.Animations.size();
+                Note->Say(QLatin1String("Imported ") + QString::number(n) +
+                          QLatin1String(" animation(s) from ") + file);
+                return std::vector<std::string>{};
+            }
+            if (!ran) return std::vector<std::string>{"the set cannot be changed now; try again"};
+            if (r.LinkProblems) return r.Table.Problems;
+            return std::vector<std::string>{LocalText(r.Message).toStdString()};
+        },
+        this);
+    dialog->open();
 #endif
 }

@@ -38,9 +38,28 @@ QLabel* ProblemsLabel(QWidget* parent) {
     return label;
 }
 
+// At most this many of a refusal's lines are shown; the rest are counted.
+constexpr size_t kMostProblemLines = 8;
+
 void ShowProblems(QLabel* label, const std::vector<std::string>& problems) {
-    label->setText(QLatin1String("Refused:\n") + Lines(problems));
+    QString text = QLatin1String("Refused:");
+    for (size_t i = 0; i < problems.size() && i < kMostProblemLines; ++i)
+        text += QLatin1Char('\n') + QString::fromStdString(problems[i]);
+    if (problems.size() > kMostProblemLines) {
+        text += QLatin1String("\n... and ") + QString::number(problems.size() - kMostProblemLines) +
+                QLatin1String(" more");
+    }
+    label->setText(text);
     label->show();
+}
+
+// The end of a main button's press: a success closes the dialog, a refusal shows its reasons.
+void Settle(QDialog* dialog, QLabel* label, const std::vector<std::string>& problems) {
+    if (problems.empty()) {
+        dialog->accept();
+        return;
+    }
+    ShowProblems(label, problems);
 }
 
 QDialogButtonBox* Buttons(QDialog* dialog, const char* caption, const std::function<void()>& ok) {
@@ -55,9 +74,9 @@ QDialogButtonBox* Buttons(QDialog* dialog, const char* caption, const std::funct
     return box;
 }
 
-QSpinBox* PositionBox(QWidget* parent, const char* name, int32_t most, int32_t value) {
+QSpinBox* PositionBox(QWidget* parent, const QString& name, int32_t most, int32_t value) {
     auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
+    box->setObjectName(name);
     box->setRange(0, std::max(most, 0));
     box->setValue(value);
     return box;
@@ -82,7 +101,7 @@ DeleteDialog::DeleteDialog(int32_t position, int32_t count, const std::vector<st
     layout->addWidget(list);
     auto* form = new QFormLayout;
     // The neighbour that stays: the one before, or the one after the first.
-    redirect_ = PositionBox(this, "Redirect", count - 1, position > 0 ? position - 1 : 1);
+    redirect_ = PositionBox(this, QLatin1String("Redirect"), count - 1, position > 0 ? position - 1 : 1);
     form->addRow(QLatin1String("Lead them to position (of the list now):"), redirect_);
     layout->addLayout(form);
     problems_ = ProblemsLabel(this);
@@ -91,36 +110,72 @@ DeleteDialog::DeleteDialog(int32_t position, int32_t count, const std::vector<st
 }
 
 void DeleteDialog::Confirm() {
-    const std::vector<std::string> problems = attempt_(redirect_->value());
-    if (problems.empty()) {
-        accept();
-        return;
-    }
-    ShowProblems(problems_, problems);
+    Settle(this, problems_, attempt_(redirect_->value()));
+}
+
+PlacementDialog::PlacementDialog(const char* prefix, const char* button, int32_t count,
+                                 QWidget* parent)
+    : QDialog(parent) {
+    const auto name = [prefix](const char* what) {
+        return QLatin1String(prefix) + QLatin1String(what);
+    };
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    lists_ = new QHBoxLayout;
+    anims_ = new QListWidget(this);
+    anims_->setObjectName(name("Anims"));
+    anims_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lists_->addWidget(anims_);
+    layout->addLayout(lists_);
+
+    auto* form = new QFormLayout;
+    at_ = PositionBox(this, name("At"), count, count);
+    form->addRow(QLatin1String("At position:"), at_);
+    replace_ = new QCheckBox(QLatin1String("Replace all"), this);
+    replace_->setObjectName(name("Replace"));
+    form->addRow(QString(), replace_);
+    connect(replace_, &QCheckBox::toggled, at_, [this](bool on) { at_->setEnabled(!on); });
+    redirectOn_ = new QCheckBox(QLatin1String("Links that would lead nowhere lead to position:"),
+                                this);
+    redirectOn_->setObjectName(name("RedirectOn"));
+    redirect_ = PositionBox(this, name("Redirect"), 32767, 0);
+    form->addRow(redirectOn_, redirect_);
+    layout->addLayout(form);
+    problems_ = ProblemsLabel(this);
+    layout->addWidget(problems_);
+    layout->addWidget(Buttons(this, button, [this] { Confirm(); }));
+}
+
+Placement PlacementDialog::Choice() const {
+    Placement choice;
+    for (int i = 0; i < anims_->count(); ++i)
+        if (anims_->item(i)->isSelected()) choice.Chosen.push_back(i);
+    choice.Replace = replace_->isChecked();
+    if (!choice.Replace) choice.At = at_->value();
+    if (redirectOn_->isChecked()) choice.Redirect = redirect_->value();
+    return choice;
+}
+
+void PlacementDialog::Confirm() {
+    Settle(this, problems_, Try());
 }
 
 InsertDialog::InsertDialog(std::unique_ptr<SetSession> source, const QString& name,
                            const Catalogue& names, int32_t count, Attempt attempt,
                            QWidget* parent)
-    : QDialog(parent), source_(std::move(source)), attempt_(std::move(attempt)) {
+    : PlacementDialog("Insert", "Insert", count, parent),
+      source_(std::move(source)),
+      attempt_(std::move(attempt)) {
     setObjectName(QLatin1String("InsertDialog"));
     setWindowTitle(QLatin1String("Insert from ") + name);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    auto* lists = new QHBoxLayout;
     objects_ = new QListWidget(this);
     objects_->setObjectName(QLatin1String("InsertObjects"));
-    anims_ = new QListWidget(this);
-    anims_->setObjectName(QLatin1String("InsertAnims"));
-    anims_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     anims_->setToolTip(QLatin1String("The animations to insert; none chosen: all of them"));
     preview_ = new AnimPreview(this);
     preview_->setObjectName(QLatin1String("InsertPreview"));
     preview_->setMinimumSize(240, 240);
-    lists->addWidget(objects_);
-    lists->addWidget(anims_);
-    lists->addWidget(preview_, 1);
-    layout->addLayout(lists);
+    lists_->insertWidget(0, objects_);
+    lists_->addWidget(preview_, 1);
     const WadObjectSet& wad = source_->Wad();
     for (size_t m = 0; m < wad.Moveables.size(); ++m) {
         const std::string& own = names.DisplayName(wad.Moveables[m].ObjectID());
@@ -128,23 +183,6 @@ InsertDialog::InsertDialog(std::unique_ptr<SetSession> source, const QString& na
     }
     connect(objects_, &QListWidget::currentRowChanged, this, [this] { FillAnimations(); });
     connect(anims_, &QListWidget::currentRowChanged, this, [this] { ShowPreview(); });
-
-    auto* form = new QFormLayout;
-    at_ = PositionBox(this, "InsertAt", count, count);
-    form->addRow(QLatin1String("At position:"), at_);
-    replace_ = new QCheckBox(QLatin1String("Replace all"), this);
-    replace_->setObjectName(QLatin1String("InsertReplace"));
-    form->addRow(QString(), replace_);
-    connect(replace_, &QCheckBox::toggled, at_, [this](bool on) { at_->setEnabled(!on); });
-    redirectOn_ = new QCheckBox(QLatin1String("Links that would lead nowhere lead to position:"),
-                                this);
-    redirectOn_->setObjectName(QLatin1String("InsertRedirectOn"));
-    redirect_ = PositionBox(this, "InsertRedirect", 32767, 0);
-    form->addRow(redirectOn_, redirect_);
-    layout->addLayout(form);
-    problems_ = ProblemsLabel(this);
-    layout->addWidget(problems_);
-    layout->addWidget(Buttons(this, "Insert", [this] { Confirm(); }));
     if (objects_->count() > 0) objects_->setCurrentRow(0);
 }
 
@@ -178,26 +216,31 @@ void InsertDialog::ShowPreview() {
 }
 
 InsertRequest InsertDialog::Request() const {
+    const Placement choice = Choice();
     InsertRequest request;
     request.Source = &source_->Wad();
     request.SourceMoveable = std::max(objects_->currentRow(), 0);
-    for (int i = 0; i < anims_->count(); ++i)
-        if (anims_->item(i)->isSelected()) request.Positions.push_back(i);
-    request.Replace = replace_->isChecked();
-    if (!request.Replace) request.At = at_->value();
-    if (redirectOn_->isChecked()) request.Redirect = redirect_->value();
+    request.Positions = choice.Chosen;
+    request.At = choice.At;
+    request.Replace = choice.Replace;
+    request.Redirect = choice.Redirect;
     return request;
 }
 
-void InsertDialog::Confirm() {
-    if (objects_->currentRow() < 0) {
-        ShowProblems(problems_, {"choose the moveable to insert from"});
-        return;
-    }
-    const std::vector<std::string> problems = attempt_(Request());
-    if (problems.empty()) {
-        accept();
-        return;
-    }
-    ShowProblems(problems_, problems);
+std::vector<std::string> InsertDialog::Try() {
+    if (objects_->currentRow() < 0) return {"choose the moveable to insert from"};
+    return attempt_(Request());
+}
+
+GltfImportDialog::GltfImportDialog(const QString& file, const QStringList& names, int32_t count,
+                                   Attempt attempt, QWidget* parent)
+    : PlacementDialog("Gltf", "Import", count, parent), attempt_(std::move(attempt)) {
+    setObjectName(QLatin1String("GltfImportDialog"));
+    setWindowTitle(QLatin1String("Import glTF from ") + file);
+    anims_->setToolTip(QLatin1String("The animations to import; none chosen: all of them"));
+    anims_->addItems(names);
+}
+
+std::vector<std::string> GltfImportDialog::Try() {
+    return attempt_(Choice());
 }

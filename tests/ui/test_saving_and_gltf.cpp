@@ -1,15 +1,21 @@
 // The list's numbers after moves, write-backs, undo and saves; File > Save; the question about
 // links that lead nowhere; Open while another program saves the set; File > Export glTF... and
-// Import glTF....
+// Import glTF... with its dialog.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 
 #include "editor_support.h"
+#include "anim/ranges.h"
 #include "model/diskops.h"
+#include "ui/TableDialogs.h"
 
 namespace {
 
@@ -47,8 +53,8 @@ void Trigger(const Editor& e, const char* action) {
     e.Get<QAction>(action)->trigger();
 }
 
-// Walking figures: moveable 0 has meshes and at least two animations.
-ObjectSet FigureSet() {
+// Walking figures: moveable 0 has meshes and at least two animations (exactly two when told).
+ObjectSet FigureSet(bool exactlyTwo = false) {
     SetShape shape;
     shape.Moveables = 3;
     shape.MaxAnimsPerMoveable = 4;
@@ -57,11 +63,44 @@ ObjectSet FigureSet() {
     for (shape.Seed = 1;; ++shape.Seed) {
         ObjectSet set = GenerateObjectSet(shape);
         const WadObjectSet& wad = set.WadData;
+        const int32_t count = MoveableAnimRun(wad, 0).Count;
         if (wad.Moveables[0].AnimIndex() == 0 && wad.Moveables[1].AnimIndex() >= 2 &&
-            wad.Moveables[0].NumMeshes() > 0) {
+            wad.Moveables[0].NumMeshes() > 0 && (!exactlyTwo || count == 2)) {
             return set;
         }
     }
+}
+
+// FigureSet whose moveable 0 has two animations, StateIDs 100 and 101, the first leading to
+// the second (a link that a list of the first alone lacks).
+ObjectSet LinkedFigureSet() {
+    ObjectSet set = FigureSet(true);
+    WadObjectSet& wad = set.WadData;
+    wad.Animations[0].SetStateID(100);
+    wad.Animations[1].SetStateID(101);
+    wad.Animations[0].SetNextAnimation(1);
+    wad.Animations[0].SetNextFrame(wad.Animations[1].FrameStart());
+    return set;
+}
+
+// The StateIDs the animation list's lines show, in list order.
+QStringList StateIDs(const Editor& e) {
+    QStringList ids;
+    for (const QString& line : Lines(e.List("AniLst"))) ids << line.section('D', -1).trimmed();
+    return ids;
+}
+
+// File > Import glTF... with file chosen: its dialog, or null.
+GltfImportDialog* OpenImport(Editor& e, const QString& file) {
+    e.Fake.Answers << file;
+    e.Get<QAction>("Mnu_File_ImportGltf")->trigger();
+    return e.Window->findChild<GltfImportDialog*>();
+}
+
+void Press(QDialog* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Confirm"), Qt::LeftButton);
+    // The dialog deletes itself once closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
@@ -242,7 +281,8 @@ class TestSavingAndGltf : public WindowTest {
     }
 
     // Export glTF... writes the selected moveable's animations (all, or the selected one);
-    // Import glTF... appends a file's animations to its list as one undo step.
+    // Import glTF... lists a file's animations in its dialog and, with nothing chosen there,
+    // appends them all to the list as one undo step.
     void gltfExportAndImport() {
         auto e = std::make_unique<Editor>(WriteSet(FigureSet(), dir_->path(), "s"));
         auto* exportItem = e->Get<QAction>("Mnu_File_ExportGltf");
@@ -265,15 +305,26 @@ class TestSavingAndGltf : public WindowTest {
                  QStringList({"All Animations", "Selected Only", "Cancel"}));
         QVERIFY(FileBytes(Path("one.glb")).size() < FileBytes(Path("all.glb")).size());
 
+        // Import: the dialog names the file's animations; pressed with nothing chosen it appends
+        // them all at the end.
         const QStringList before = Lines(e->List("AniLst"));
         const WadObjectSet wadBefore = e->Window->objectSet().WadData;
-        e->Fake.Answers << Path("all.glb");
-        importItem->trigger();
+        GltfImportDialog* dialog = OpenImport(*e, Path("all.glb"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QString("Import glTF from all.glb"));
+        QCOMPARE(Lines(dialog->findChild<QListWidget*>("GltfAnims")),
+                 QStringList(before).replaceInStrings(QRegularExpression(" +"), " "));
+        QCOMPARE(dialog->findChild<QSpinBox*>("GltfAt")->value(), before.size());
+        QVERIFY(e->Window->objectSet().WadData == wadBefore);
+        Press(dialog);
+        QVERIFY(!e->Window->findChild<GltfImportDialog*>());
         QVERIFY2(e->Fake.Messages.isEmpty(), qPrintable(e->Fake.MessageTexts().join("\n")));
         const QStringList after = Lines(e->List("AniLst"));
         QCOMPARE(after.size(), 2 * before.size());
         QCOMPARE(after.mid(0, before.size()), before);
         QVERIFY(after.last().contains("(new)"));
+        QCOMPARE(e->Get<QLabel>("StatusNote")->text(),
+                 QString("Imported %1 animation(s) from all.glb").arg(before.size()));
         QVERIFY(e->Window->HasUnsavedEdits());
         QCOMPARE(e->Get<QAction>("Mnu_Edit_Undo")->text(), QString("&Undo Import glTF"));
         Trigger(*e, "Mnu_Edit_Undo");
@@ -282,8 +333,101 @@ class TestSavingAndGltf : public WindowTest {
         QVERIFY(!e->Window->HasUnsavedEdits());
     }
 
+    // The dialog's choices: the chosen animations (none: all) at a position or in place of the
+    // whole list; undo gives back the set's exact bytes.
+    void gltfImportChoices_data() {
+        QTest::addColumn<QList<int>>("chosen");  // rows of the dialog's list
+        QTest::addColumn<int>("at");             // -1: "Replace all"
+        QTest::addColumn<int>("redirect");       // -1: none
+        QTest::addColumn<QStringList>("stateIDs");  // of the list afterwards
+        QTest::newRow("one at the start")
+            << QList<int>({1}) << 0 << -1 << QStringList({"101", "100", "101"});
+        QTest::newRow("two in the middle")
+            << QList<int>({0, 1}) << 1 << -1 << QStringList({"100", "100", "101", "101"});
+        QTest::newRow("replace all with the second, links to the first lead to it")
+            << QList<int>({1}) << -1 << 0 << QStringList({"101"});
+        QTest::newRow("replace all with all: the set as it was")
+            << QList<int>() << -1 << -1 << QStringList({"100", "101"});
+    }
+    void gltfImportChoices() {
+        QFETCH(QList<int>, chosen);
+        QFETCH(int, at);
+        QFETCH(int, redirect);
+        QFETCH(QStringList, stateIDs);
+        auto e = std::make_unique<Editor>(WriteSet(LinkedFigureSet(), dir_->path(), "s"));
+        const QByteArray original = FileBytes(Path("s.wad"));
+        e->Fake.Answers << Path("all.glb");
+        e->Get<QAction>("Mnu_File_ExportGltf")->trigger();
+        GltfImportDialog* dialog = OpenImport(*e, Path("all.glb"));
+        QVERIFY(dialog);
+        auto* anims = dialog->findChild<QListWidget*>("GltfAnims");
+        for (int row : chosen) anims->item(row)->setSelected(true);
+        const auto imported = chosen.isEmpty() ? anims->count() : chosen.size();
+        if (at < 0) {
+            dialog->findChild<QCheckBox*>("GltfReplace")->setChecked(true);
+        } else {
+            dialog->findChild<QSpinBox*>("GltfAt")->setValue(at);
+        }
+        if (redirect >= 0) {
+            dialog->findChild<QCheckBox*>("GltfRedirectOn")->setChecked(true);
+            dialog->findChild<QSpinBox*>("GltfRedirect")->setValue(redirect);
+        }
+        const WadObjectSet before = e->Window->objectSet().WadData;
+        Press(dialog);
+        dialog = e->Window->findChild<GltfImportDialog*>();
+        QVERIFY2(!dialog, dialog ? qPrintable(dialog->findChild<QLabel*>("Problems")->text()) : "");
+        QVERIFY2(e->Fake.Messages.isEmpty(), qPrintable(e->Fake.MessageTexts().join("\n")));
+        QCOMPARE(StateIDs(*e), stateIDs);
+        if (chosen.isEmpty() && at < 0) QCOMPARE(e->Window->objectSet().WadData, before);
+        QCOMPARE(e->Get<QLabel>("StatusNote")->text(),
+                 QString("Imported %1 animation(s) from all.glb")
+                     .arg(imported));
+        Trigger(*e, "Mnu_Edit_Undo");
+        e->Fake.Answers << Path("undone.was");
+        QVERIFY(e->Window->Mnu_File_SaveAs_Click());
+        QCOMPARE(FileBytes(Path("undone.wad")), original);
+    }
+
+    // A link that would lead nowhere refuses the import in the dialog, which stays open with
+    // the reason and changes nothing; the same with a redirect imports.
+    void gltfImportRefusedThenRedirected() {
+        auto e = std::make_unique<Editor>(WriteSet(LinkedFigureSet(), dir_->path(), "s"));
+        e->Fake.Answers << Path("all.glb");
+        e->Get<QAction>("Mnu_File_ExportGltf")->trigger();
+        const WadObjectSet before = e->Window->objectSet().WadData;
+        GltfImportDialog* dialog = OpenImport(*e, Path("all.glb"));
+        QVERIFY(dialog);
+        // Animation 0 alone in place of the list: its link to animation 1 leads nowhere.
+        dialog->findChild<QListWidget*>("GltfAnims")->item(0)->setSelected(true);
+        dialog->findChild<QCheckBox*>("GltfReplace")->setChecked(true);
+        Press(dialog);
+        QCOMPARE(e->Window->findChild<GltfImportDialog*>(), dialog);
+        QVERIFY(dialog->isVisible());
+        auto* problems = dialog->findChild<QLabel*>("Problems");
+        QVERIFY(problems->isVisibleTo(dialog));
+        QVERIFY2(problems->text().startsWith("Refused:\n") &&
+                     problems->text().contains("leads to position 1 of the source moveable"),
+                 qPrintable(problems->text()));
+        QVERIFY(e->Window->objectSet().WadData == before);
+        QVERIFY(!e->Window->HasUnsavedEdits());
+        QVERIFY(!e->Get<QAction>("Mnu_Edit_Undo")->isEnabled());
+        QVERIFY(e->Fake.Messages.isEmpty());
+
+        dialog->findChild<QCheckBox*>("GltfRedirectOn")->setChecked(true);
+        dialog->findChild<QSpinBox*>("GltfRedirect")->setValue(0);
+        Press(dialog);
+        QVERIFY(!e->Window->findChild<GltfImportDialog*>());
+        QCOMPARE(StateIDs(*e), QStringList({"100"}));
+        // It leads to itself now.
+        const WadObjectSet& wad = e->Window->objectSet().WadData;
+        QCOMPARE(wad.Animations[0].NextAnimation(), int16_t{0});
+        QCOMPARE(e->Get<QAction>("Mnu_Edit_Undo")->text(), QString("&Undo Import glTF"));
+        Trigger(*e, "Mnu_Edit_Undo");
+        QCOMPARE(e->Window->objectSet().WadData, before);
+    }
+
     // Refusals in the window's style: an export onto a member of the set, an import of a file
-    // that is no glTF; nothing changes.
+    // that is no glTF, is missing or has another skeleton; nothing changes.
     void gltfRefusals() {
         auto e = Start();
         const QByteArray wad = FileBytes(Path("s.wad"));
@@ -296,20 +440,36 @@ class TestSavingAndGltf : public WindowTest {
         QCOMPARE(e->Fake.Messages[0].Kind, MessageKind::Error);
         QCOMPARE(FileBytes(Path("s.wad")), wad);
 
+        // Files that cannot be read at all: a message naming the file before any dialog.
         QFile junk(Path("junk.glb"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a glTF file at all");
         junk.close();
+        {
+            Editor figure(WriteSet(FigureSet(), dir_->path(), "figure"));
+            figure.Fake.Answers << Path("figure.glb");
+            figure.Get<QAction>("Mnu_File_ExportGltf")->trigger();
+            QVERIFY(QFile::exists(Path("figure.glb")));
+        }
         const WadObjectSet before = e->Window->objectSet().WadData;
-        e->Fake.Answers << Path("junk.glb");
-        e->Window->Mnu_File_ImportGltf_Click();
-        QCOMPARE(e->Fake.Messages.size(), 2);
-        QVERIFY2(e->Fake.Messages[1].Text.startsWith("The animations cannot be imported from glTF."),
-                 qPrintable(e->Fake.Messages[1].Text));
-        QVERIFY(e->Fake.Messages[1].Text.contains("junk.glb"));
-        QCOMPARE(e->Window->objectSet().WadData, before);
-        QVERIFY(!e->Window->HasUnsavedEdits());
-        QVERIFY(!e->Get<QAction>("Mnu_Edit_Undo")->isEnabled());
+        const struct {
+            const char* File;
+            const char* Why;
+        } files[] = {{"junk.glb", ""}, {"missing.glb", ""}, {"figure.glb", "joints"}};
+        for (const auto& file : files) {
+            e->Fake.Messages.clear();
+            e->Fake.Answers << Path(file.File);
+            e->Window->Mnu_File_ImportGltf_Click();
+            QVERIFY(!e->Window->findChild<GltfImportDialog*>());
+            QCOMPARE(e->Fake.Messages.size(), 1);
+            const QString text = e->Fake.Messages[0].Text;
+            QVERIFY2(text.startsWith("The animations cannot be imported from glTF.") &&
+                         text.contains(file.File) && text.contains(file.Why),
+                     qPrintable(text));
+            QCOMPARE(e->Window->objectSet().WadData, before);
+            QVERIFY(!e->Window->HasUnsavedEdits());
+            QVERIFY(!e->Get<QAction>("Mnu_Edit_Undo")->isEnabled());
+        }
     }
 };
 
