@@ -3,8 +3,8 @@
 // the file. The skeleton is made to fit the file's own joint count, so that a mutated file gets
 // past that check and into its animations.
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,10 +26,12 @@ size_t JointsOf(const Bytes& glb) {
     if (length > glb.size() - 20) return 1;
     JsonIn doc;
     std::string problem;
-    if (!doc.Read(std::string_view(reinterpret_cast<const char*>(glb.data()) + 20, length), problem))
+    if (!doc.Read(std::string_view(reinterpret_cast<const char*>(glb.data()) + 20, length),
+                  problem))
         return 1;
     const std::vector<JsonRef> skins = doc.Root().Get("skins").Items();
-    return skins.empty() ? 1 : std::min<size_t>(std::max<size_t>(skins[0].Get("joints").Size(), 1), 64);
+    return skins.empty() ? 1
+                         : std::min<size_t>(std::max<size_t>(skins[0].Get("joints").Size(), 1), 64);
 }
 
 }  // namespace

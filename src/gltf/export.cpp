@@ -8,6 +8,7 @@
 #include "anim/links.h"
 #include "gltf/gltf.h"
 #include "gltf/json_out.h"
+#include "gltf/keyframe_code.h"
 #include "gltf/rotation.h"
 #include "png/png.h"
 #include "preview/pose.h"
@@ -222,15 +223,28 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
             r[0] = float(q[i].X), r[1] = float(q[i].Y), r[2] = float(q[i].Z), r[3] = float(q[i].W);
         }
     }
-    // The stored words (each slot's box, offset and rotations) for the way back, deflated with
-    // every animation's at the end.
-    // Each word goes as its difference from the same word of the keyframe before, which is
-    // small where the pose moves little and deflates far better.
+    // The stored words for the way back, coded against what the floats say, deflated with
+    // every animation's at the end; words past the last whole keyframe go as they are.
     const size_t wordStart = b.Words.size();
     const size_t size = w.Animation.KeyframeSize();
-    for (size_t i = 0, n = KeyframeWordsHeld(w); i < n; ++i)
-        b.Words.push_back(i < size ? w.KeyframeWords[i]
-                                   : int16_t(uint16_t(w.KeyframeWords[i]) - uint16_t(w.KeyframeWords[i - size])));
+    KeyframePose pose;
+    pose.Rotations.resize(meshes);
+    std::vector<RotationGuess> predicted;
+    std::vector<RotationWords> before;  // the keyframe before's rotations
+    for (int32_t k = 0; k < held; ++k) {
+        pose.Offset = KeyframeOffset(w, k);
+        for (size_t i = 0; i < meshes; ++i) {
+            const float* r = &rotations[i][size_t(k) * 4];
+            pose.Rotations[i] = FromGltfAxes({r[0], r[1], r[2], r[3]});
+        }
+        const int16_t* slot = &w.KeyframeWords[size_t(k) * size];
+        std::vector<RotationWords> stored = SlotRotations(slot, size, meshes);
+        predicted = PredictStoredRotations(pose, before, stored);
+        before = std::move(stored);
+        EncodeSlot(slot, k > 0 ? slot - size : nullptr, size, pose, predicted, b.Words);
+    }
+    b.Words.insert(b.Words.end(), w.KeyframeWords.begin() + ptrdiff_t(size_t(std::max(held, 0)) * size),
+                   w.KeyframeWords.begin() + ptrdiff_t(KeyframeWordsHeld(w)));
 
     // All the floats lie one after another in a single view.
     std::vector<float> all = times;
@@ -396,11 +410,12 @@ void AddSkinnedMesh(Builder& b, const PreviewModel& model, const PreviewTextures
     b.Nodes.Out.End();
 }
 
-// A zlib stream of data, Huffman codes only: the differences of keyframe words are mostly
-// small numbers, which searching for repeats hardly shrinks further, at several times the cost.
+// A zlib stream of data, runs of a repeated byte and Huffman codes only: the coded keyframe
+// words are mostly zero, which searching for longer repeats hardly shrinks further, at several
+// times the cost.
 bool Deflate(const std::vector<unsigned char>& data, std::vector<unsigned char>& out) {
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_HUFFMAN_ONLY) != Z_OK) return false;
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
     out.resize(deflateBound(&z, uLong(data.size())));
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = uInt(data.size());
@@ -573,7 +588,7 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
     o.Field("objectID", set.Moveables[size_t(m)].ObjectID()).Field("name", options.MoveableName);
     o.Field("meshSource", model.MeshSource);
     o.Key("keyframeWords").Object().Field("bufferView", wordsView);
-    o.Field("count", int64_t(b.Words.size())).Field("encoding", "deflate").End();
+    o.Field("count", int64_t(b.Words.size())).Field("encoding", "predicted").End();
     o.End();
     o.End();
     WriteGlb(json, b.Bin, out);

@@ -8,6 +8,7 @@
 
 #include "gltf/gltf.h"
 #include "gltf/json_in.h"
+#include "gltf/keyframe_code.h"
 #include "gltf/rotation.h"
 #include "preview/pose.h"
 
@@ -216,13 +217,7 @@ Slot SplitSlot(const int16_t* words, size_t size, size_t meshes) {
     s.Words.assign(words, words + size);
     if (size < kRotationStart) return s;
     s.Head.assign(words, words + kRotationStart);
-    size_t at = kRotationStart;
-    for (size_t i = 0; i < meshes; ++i) {
-        const RotationWords r = ReadRotationWords(words + at, size - at);
-        if (r.Count == 0) break;
-        s.Rotations.push_back(r);
-        at += size_t(r.Count);
-    }
+    s.Rotations = SlotRotations(words, size, meshes);
     return s;
 }
 
@@ -238,6 +233,7 @@ bool SameTurn(const Quaternion& a, const Quaternion& b) {
 struct Source {
     const GlbFile* File = nullptr;
     std::vector<int16_t> Words;  // the file's keyframe words, every animation's
+    bool Predicted = false;      // coded against the floats, not as differences alone
     std::vector<int32_t> JointOfNode;
     const PreviewModel* Model = nullptr;
 };
@@ -288,45 +284,73 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
     }
     const int64_t keys = std::llround(duration / step) + 1;
 
-    // The words the extras hold, when they lie inside the file's words.
-    std::vector<int16_t> stored;
+    // The words the extras hold, when they lie inside the file's words: each whole keyframe
+    // coded against the floats with its check word, then the words after them as they are
+    // (keyframe_code.h); in files of the first version, every word as its difference from the
+    // same word of the keyframe before.
     const int64_t storedCount = IntOf(x, "keyframeWordCount", 0);
     const int64_t storedStart = IntOf(x, "keyframeWordStart", -1);
+    const int64_t givenSize = std::clamp<int64_t>(IntOf(x, "keyframeSize", 0), 0, 255);
+    const int64_t whole = givenSize == 0 || storedCount <= 0 ? 0 : storedCount / givenSize;
+    const int64_t coded = src.Predicted ? storedCount + whole * int64_t(kCheckWords) : storedCount;
     const auto wordsHeld = static_cast<int64_t>(src.Words.size());
-    if (storedCount > 0 && storedStart >= 0 && storedStart <= wordsHeld &&
-        storedCount <= wordsHeld - storedStart)
-        stored.assign(src.Words.begin() + storedStart, src.Words.begin() + storedStart + storedCount);
-    const size_t storedSize = stored.empty() ? 0 : size_t(std::clamp<int64_t>(IntOf(x, "keyframeSize", 0), 0, 255));
-    // Each word went as its difference from the same word of the keyframe before.
-    for (size_t i = storedSize; storedSize > 0 && i < stored.size(); ++i)
-        stored[i] = int16_t(uint16_t(stored[i]) + uint16_t(stored[i - storedSize]));
-    const size_t storedHeld = storedSize == 0 ? 0 : stored.size() / storedSize;
+    const bool inside = storedCount > 0 && storedStart >= 0 && storedStart <= wordsHeld &&
+                        coded <= wordsHeld - storedStart;
+    const int16_t* code = inside ? src.Words.data() + storedStart : nullptr;
+    const size_t storedSize = inside ? size_t(givenSize) : 0;
+    const size_t storedHeld = inside ? size_t(whole) : 0;
+    const size_t codedSlot = storedSize + kCheckWords;
+    std::vector<int16_t> stored;
+    if (inside && src.Predicted) {
+        stored.assign(size_t(storedCount), 0);
+        std::copy(code + storedHeld * codedSlot, code + coded,
+                  stored.begin() + ptrdiff_t(storedHeld * storedSize));
+    } else if (inside) {
+        stored.assign(code, code + storedCount);
+        for (size_t i = storedSize; storedSize > 0 && i < stored.size(); ++i)
+            stored[i] = int16_t(uint16_t(stored[i]) + uint16_t(stored[i - storedSize]));
+    }
 
     std::vector<std::vector<int16_t>> slots;
     std::vector<RotationWords> previous(meshes);
+    KeyframePose pose;
+    pose.Rotations.resize(meshes);
     for (int64_t k = 0; k < keys; ++k) {
+        // What the floats say at this keyframe.
         const double t = float(double(k) * step);
-        const bool hasStored = size_t(k) < storedHeld;
-        const Slot old = hasStored ? SplitSlot(&stored[size_t(k) * storedSize], storedSize, meshes)
-                                   : Slot{};
-        // A slot too short for its offset went out with the rest offset.
-        bool unchanged = hasStored;
-        std::array<int16_t, 3> offset{0, 0, 0};
         const Values v = offsetTrack.Times.empty() ? Values{} : Sample(offsetTrack, t);
         const double wad[3] = {-v[0] * kGltfUnitsPerMetre, -v[1] * kGltfUnitsPerMetre,
                                v[2] * kGltfUnitsPerMetre};
+        for (size_t i = 0; i < 3; ++i)
+            pose.Offset[i] = static_cast<int16_t>(std::clamp<double>(std::round(wad[i]), -32768, 32767));
+        for (size_t i = 0; i < meshes; ++i) {
+            pose.Rotations[i] = Quaternion{};
+            if (rotationTracks[i].Times.empty()) continue;
+            const auto r = Sample(rotationTracks[i], t);
+            pose.Rotations[i] = FromGltfAxes({r[0], r[1], r[2], r[3]});
+        }
+        // The stored slot, where the file holds it. Decoded against edited floats, it holds the
+        // words of the meshes that were not turned, and the check word fails: its box is old.
+        const bool hasStored = size_t(k) < storedHeld;
+        bool checked = hasStored;
+        if (hasStored && src.Predicted) {
+            const std::vector<RotationGuess> predicted = PredictRotations(pose, previous);
+            int16_t* slot = &stored[size_t(k) * storedSize];
+            checked = DecodeSlot(code + size_t(k) * codedSlot, k > 0 ? slot - storedSize : nullptr,
+                                 storedSize, pose, predicted, slot);
+        }
+        const Slot old = hasStored ? SplitSlot(&stored[size_t(k) * storedSize], storedSize, meshes)
+                                   : Slot{};
+        // A slot too short for its offset went out with the rest offset.
+        bool unchanged = checked;
         for (size_t i = 0; i < 3; ++i) {
-            offset[i] = static_cast<int16_t>(std::clamp<double>(std::round(wad[i]), -32768, 32767));
             const double was = old.Head.size() == kRotationStart ? old.Head[6 + i] : 0;
             if (std::fabs(wad[i] - was) > kSameOffset) unchanged = false;
         }
+        const std::array<int16_t, 3> offset = pose.Offset;
         std::vector<RotationWords> rotations(meshes);
         for (size_t i = 0; i < meshes; ++i) {
-            Quaternion q;
-            if (!rotationTracks[i].Times.empty()) {
-                const auto r = Sample(rotationTracks[i], t);
-                q = FromGltfAxes({r[0], r[1], r[2], r[3]});
-            }
+            const Quaternion& q = pose.Rotations[i];
             const RotationWords was = i < old.Rotations.size() ? old.Rotations[i] : RotationWords{};
             if (hasStored && SameTurn(q, QuaternionOf(was))) {
                 rotations[i] = was;
@@ -446,7 +470,9 @@ std::vector<int16_t> StoredWords(const GlbFile& file) {
     const int64_t count = IntOf(w, "count", -1);
     const unsigned char* data = nullptr;
     size_t size = 0;
-    if (w.Get("encoding").Text() != "deflate" || !ViewBytes(file, IntOf(w, "bufferView", -1), data, size))
+    const std::string_view encoding = w.Get("encoding").Text();
+    if ((encoding != "predicted" && encoding != "deflate") ||
+        !ViewBytes(file, IntOf(w, "bufferView", -1), data, size))
         return {};
     // Deflate shrinks at most about a thousand to one: a larger count is a lie.
     if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64) return {};
@@ -487,6 +513,7 @@ bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAni
             src.JointOfNode[size_t(node)] = int32_t(j);
     }
     src.Words = StoredWords(file);
+    src.Predicted = file.Root.Get("extras").Get("keyframeWords").Get("encoding").Text() == "predicted";
     std::vector<GltfAnimation> decoded;
     for (const JsonRef& anim : file.Root.Get("animations").Items()) {
         GltfAnimation g;

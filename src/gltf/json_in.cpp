@@ -8,8 +8,12 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -69,13 +73,20 @@ class JsonReader {
     bool Value(int depth) {
         if (at_ >= text_.size()) return Error("the text ends where a value should be");
         switch (text_[at_]) {
-            case '{': return Container(depth, true);
-            case '[': return Container(depth, false);
-            case '"': return String();
-            case 't': return Literal("true", Kind::True);
-            case 'f': return Literal("false", Kind::False);
-            case 'n': return Literal("null", Kind::Null);
-            default: return Number();
+            case '{':
+                return Container(depth, true);
+            case '[':
+                return Container(depth, false);
+            case '"':
+                return String();
+            case 't':
+                return Literal("true", Kind::True);
+            case 'f':
+                return Literal("false", Kind::False);
+            case 'n':
+                return Literal("null", Kind::Null);
+            default:
+                return Number();
         }
     }
 
@@ -91,10 +102,12 @@ class JsonReader {
         } else {
             for (;;) {
                 if (object) {
-                    if (at_ >= text_.size() || text_[at_] != '"') return Error("a member without a name");
+                    if (at_ >= text_.size() || text_[at_] != '"')
+                        return Error("a member without a name");
                     if (!String()) return false;
                     SkipSpace();
-                    if (at_ >= text_.size() || text_[at_] != ':') return Error("a name without ':'");
+                    if (at_ >= text_.size() || text_[at_] != ':')
+                        return Error("a name without ':'");
                     ++at_;
                     SkipSpace();
                 }
@@ -136,14 +149,30 @@ class JsonReader {
             if (++at_ >= text_.size()) return Error("a string not closed");
             const char e = text_[at_++];
             switch (e) {
-                case '"': strings_ += '"'; break;
-                case '\\': strings_ += '\\'; break;
-                case '/': strings_ += '/'; break;
-                case 'b': strings_ += '\b'; break;
-                case 'f': strings_ += '\f'; break;
-                case 'n': strings_ += '\n'; break;
-                case 'r': strings_ += '\r'; break;
-                case 't': strings_ += '\t'; break;
+                case '"':
+                    strings_ += '"';
+                    break;
+                case '\\':
+                    strings_ += '\\';
+                    break;
+                case '/':
+                    strings_ += '/';
+                    break;
+                case 'b':
+                    strings_ += '\b';
+                    break;
+                case 'f':
+                    strings_ += '\f';
+                    break;
+                case 'n':
+                    strings_ += '\n';
+                    break;
+                case 'r':
+                    strings_ += '\r';
+                    break;
+                case 't':
+                    strings_ += '\t';
+                    break;
                 case 'u': {
                     uint32_t code = 0;
                     if (!Hex4(code)) return false;
@@ -160,7 +189,8 @@ class JsonReader {
                     AppendUtf8(strings_, char32_t(code));
                     break;
                 }
-                default: return Error("an unknown escape in a string");
+                default:
+                    return Error("an unknown escape in a string");
             }
         }
         ++at_;  // the closing quote
@@ -235,10 +265,18 @@ bool JsonIn::Read(std::string_view text, std::string& problem) {
     return false;
 }
 
-bool JsonRef::IsObject() const { return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::Object; }
-bool JsonRef::IsArray() const { return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::Array; }
-bool JsonRef::IsNumber() const { return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::Number; }
-bool JsonRef::IsString() const { return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::String; }
+bool JsonRef::IsObject() const {
+    return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::Object;
+}
+bool JsonRef::IsArray() const {
+    return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::Array;
+}
+bool JsonRef::IsNumber() const {
+    return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::Number;
+}
+bool JsonRef::IsString() const {
+    return doc_ && doc_->nodes_[at_].Type == JsonIn::Kind::String;
+}
 
 double JsonRef::Number(double otherwise) const {
     return IsNumber() ? doc_->nodes_[at_].Value : otherwise;

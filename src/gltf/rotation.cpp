@@ -126,11 +126,26 @@ Quaternion QuaternionOf(const RotationWords& r) {
 Quaternion ToGltfAxes(const Quaternion& q) { return {-q.X, -q.Y, q.Z, q.W}; }
 Quaternion FromGltfAxes(const Quaternion& q) { return {-q.X, -q.Y, q.Z, q.W}; }
 
-RotationWords WordsOf(const Quaternion& in, const AxisUnits& previous) {
+namespace {
+
+// q as a unit quaternion turning at most half a turn (W >= 0).
+Quaternion Normalized(const Quaternion& in) {
     const double norm = std::sqrt(in.X * in.X + in.Y * in.Y + in.Z * in.Z + in.W * in.W);
     Quaternion q = norm > 0 ? Quaternion{in.X / norm, in.Y / norm, in.Z / norm, in.W / norm}
                             : Quaternion{};
     if (q.W < 0) q = {-q.X, -q.Y, -q.Z, -q.W};
+    return q;
+}
+
+int32_t AngleOfUnit(const Quaternion& q, int32_t axis) {
+    const double v = axis == 0 ? q.X : axis == 1 ? q.Y : q.Z;
+    return UnitsOfAngle(2 * std::atan2(v, q.W), kSingleAxisUnits);
+}
+
+}  // namespace
+
+RotationWords WordsOf(const Quaternion& in, const AxisUnits& previous) {
+    const Quaternion q = Normalized(in);
     const std::array<double, 3> v{q.X, q.Y, q.Z};
     int32_t turning = 0, axis = -1;
     for (int32_t i = 0; i < 3; ++i) {
@@ -139,11 +154,22 @@ RotationWords WordsOf(const Quaternion& in, const AxisUnits& previous) {
             axis = i;
         }
     }
-    if (turning == 1) {
-        const double angle = 2 * std::atan2(v[static_cast<size_t>(axis)], q.W);
-        return SingleAxisWords(axis, UnitsOfAngle(angle, kSingleAxisUnits));
-    }
+    if (turning == 1) return SingleAxisWords(axis, AngleOfUnit(q, axis));
     return ThreeAxisWords(NearestAxisUnits(q, previous));
+}
+
+AxisUnits NearestUnits(const Quaternion& q, const AxisUnits& previous) {
+    return NearestAxisUnits(Normalized(q), previous);
+}
+
+int32_t AngleAbout(const Quaternion& q, int32_t axis) { return AngleOfUnit(Normalized(q), axis); }
+
+bool TurnsAboutOnly(const Quaternion& in, int32_t axis) {
+    const Quaternion q = Normalized(in);
+    const std::array<double, 3> v{q.X, q.Y, q.Z};
+    for (int32_t i = 0; i < 3; ++i)
+        if (i != axis && std::fabs(v[static_cast<size_t>(i)]) >= kZero) return false;
+    return true;
 }
 
 AxisUnits UnitsOf(const RotationWords& r) {

@@ -53,3 +53,10 @@ RotationWords WordsOf(const Quaternion& q, const AxisUnits& previous);
 
 // The three-axis angles nearest to a rotation, for use as the next keyframe's previous.
 AxisUnits UnitsOf(const RotationWords& r);
+
+// q's own words in a given form: the three-axis angles nearest previous, or the angle about
+// one axis (0, 1, 2 = X, Y, Z) in 4096ths of a turn, whatever else q turns about.
+AxisUnits NearestUnits(const Quaternion& q, const AxisUnits& previous);
+int32_t AngleAbout(const Quaternion& q, int32_t axis);
+// Whether q turns about that axis alone (or not at all), as WordsOf tells the single-axis form.
+bool TurnsAboutOnly(const Quaternion& q, int32_t axis);

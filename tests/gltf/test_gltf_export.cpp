@@ -155,7 +155,7 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
     EXPECT_EQ(m.animations[0].name, AnimListLine(s.Work, 1));
     EXPECT_EQ(m.animations[1].name, AnimListLine(s.Work, 0));
     const tinygltf::Value& stored = m.extras.Get("keyframeWords");
-    ASSERT_EQ(stored.Get("encoding").Get<std::string>(), "deflate");
+    ASSERT_EQ(stored.Get("encoding").Get<std::string>(), "predicted");
     const tinygltf::BufferView& view = m.bufferViews[size_t(stored.Get("bufferView").Get<int>())];
     std::vector<int16_t> words(size_t(stored.Get("count").Get<int>()));
     uLongf length = uLongf(words.size() * 2);
@@ -176,17 +176,25 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
         EXPECT_EQ(x.Get("frameRate").Get<int>(), rate);
         EXPECT_EQ(x.Get("stateID").Get<int>(), w.Animation.StateID());
         EXPECT_EQ(x.Get("frameStart").Get<int>(), w.Animation.FrameStart());
-        // The stored words, each keyframe's box (words 0 to 5 of its slot) among them, a slice
-        // of the file's deflated words.
+        // The stored words, a slice of the file's deflated words: each whole keyframe coded
+        // with a check word after it, its box (words 0 to 5) as the difference from the box
+        // before; then the words past the last whole keyframe as they are. (The rotations'
+        // code is proven by the round trips.)
         const size_t start = size_t(x.Get("keyframeWordStart").Get<int>());
         ASSERT_EQ(x.Get("keyframeWordCount").Get<int>(), int(KeyframeWordsHeld(w)));
-        ASSERT_LE(start + KeyframeWordsHeld(w), words.size());
-        // Each word as its difference from the same word of the keyframe before.
         const size_t size = w.Animation.KeyframeSize();
-        for (size_t i = 0; i < KeyframeWordsHeld(w); ++i) {
-            const auto before = uint16_t(i < size ? 0 : w.KeyframeWords[i - size]);
-            ASSERT_EQ(int16_t(uint16_t(words[start + i]) + before), w.KeyframeWords[i]) << "word " << i;
+        const size_t held = size_t(KeyframesHeld(w));
+        ASSERT_LE(start + KeyframeWordsHeld(w) + held, words.size());
+        for (size_t k = 0; k < held; ++k) {
+            for (size_t i = 0; i < 6; ++i) {
+                const auto before = uint16_t(k == 0 ? 0 : w.KeyframeWords[(k - 1) * size + i]);
+                ASSERT_EQ(int16_t(uint16_t(words[start + k * (size + 1) + i]) + before),
+                          w.KeyframeWords[k * size + i])
+                    << "keyframe " << k << " word " << i;
+            }
         }
+        for (size_t i = held * size; i < KeyframeWordsHeld(w); ++i)
+            EXPECT_EQ(words[start + held * (size + 1) + i - held * size], w.KeyframeWords[i]);
         EXPECT_EQ(x.Get("position").Get<int>(), options.Positions[a]);
     }
     EXPECT_EQ(m.extras.Get("set").Get<std::string>(), "figures.was");

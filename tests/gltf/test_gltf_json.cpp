@@ -18,9 +18,11 @@ using namespace gltftest;
 TEST(GltfJson, ReadsValuesOfEveryKind) {
     JsonIn doc;
     std::string problem;
-    ASSERT_TRUE(doc.Read(" {\"a\": [1, -2.5e2, 0, 0.125, true, false, null, \"x\"],\n"
-                         "  \"b\": {\"c\": {}, \"d\": []}, \"a\": 7,\t\"s\": \"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\"}\0\0",
-                         problem))
+    ASSERT_TRUE(
+        doc.Read(" {\"a\": [1, -2.5e2, 0, 0.125, true, false, null, \"x\"],\n"
+                 "  \"b\": {\"c\": {}, \"d\": []}, \"a\": 7,\t\"s\": "
+                 "\"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\"}\0\0",
+                 problem))
         << problem;
     const JsonRef root = doc.Root();
     ASSERT_TRUE(root.IsObject());
@@ -85,7 +87,8 @@ TEST(GltfJson, RefusesWhatIsNotJson) {
     // As deep as allowed is read.
     JsonIn doc;
     std::string problem;
-    const std::string deepest = std::string(JsonIn::kMostDepth, '[') + std::string(JsonIn::kMostDepth, ']');
+    const std::string deepest =
+        std::string(JsonIn::kMostDepth, '[') + std::string(JsonIn::kMostDepth, ']');
     EXPECT_TRUE(doc.Read(deepest, problem)) << problem;
 }
 
@@ -121,7 +124,8 @@ TEST(GltfJson, BuffersOutsideTheFileAreNeverRead) {
         << problem;
     const fs::path secret = TempFile("elsewhere.bin");
     WriteFile(secret, Bytes(glb.begin(), glb.end()));
-    for (const std::string& uri : {secret.string(), std::string("data:application/octet-stream;base64,AAAA")}) {
+    for (const std::string& uri :
+         {secret.string(), std::string("data:application/octet-stream;base64,AAAA")}) {
         const Bytes named = WithJson(glb, [&](std::string j) {
             const std::string from = "\"buffers\":[{";
             j.replace(j.find(from), from.size(), from + "\"uri\":\"" + uri + "\",");

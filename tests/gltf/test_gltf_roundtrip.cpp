@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <zlib.h>
+
 #include "gltf/rotation.h"
 #include "gltf/transfer.h"
 #include "preview/pose.h"
@@ -106,6 +108,56 @@ TEST(GltfRoundTrip, EveryAnimationOfTheRealSets) {
     EXPECT_GT(checked, 0);
 }
 
+// Files of the first version carried every stored word as its difference from the same word
+// of the keyframe before, with no check words: they still come back exactly.
+TEST(GltfRoundTrip, FilesOfTheFirstVersionComeBackExactly) {
+    const ObjectSet set = GenerateObjectSet(FigureShape(5));
+    Selected s;
+    Select(set.WadData, 0, s);
+    tinygltf::Model m = Parse(Export(s));
+    ASSERT_EQ(m.animations.size(), size_t(s.Work.NumWorkAnims));
+    std::vector<unsigned char> bytes;
+    size_t count = 0;
+    for (size_t a = 0; a < m.animations.size(); ++a) {
+        const WorkAnimation& w = *WorkAnimAt(s.Work, int32_t(a));
+        const size_t size = w.Animation.KeyframeSize();
+        auto extras = m.animations[a].extras.Get<tinygltf::Value::Object>();
+        extras["keyframeWordStart"] = tinygltf::Value(int(count));
+        m.animations[a].extras = tinygltf::Value(extras);
+        for (size_t i = 0; i < KeyframeWordsHeld(w); ++i, ++count) {
+            const auto word = uint16_t(uint16_t(w.KeyframeWords[i]) -
+                                       (i < size ? 0 : uint16_t(w.KeyframeWords[i - size])));
+            bytes.push_back(uint8_t(word & 0xFF));
+            bytes.push_back(uint8_t(word >> 8));
+        }
+    }
+    std::vector<unsigned char> deflated(compressBound(uLong(bytes.size())));
+    uLongf length = uLongf(deflated.size());
+    ASSERT_EQ(compress(deflated.data(), &length, bytes.data(), uLong(bytes.size())), Z_OK);
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = m.buffers[0].data.size();
+    view.byteLength = length;
+    m.buffers[0].data.insert(m.buffers[0].data.end(), deflated.begin(), deflated.begin() + ptrdiff_t(length));
+    m.bufferViews.push_back(view);
+    auto root = m.extras.Get<tinygltf::Value::Object>();
+    root["keyframeWords"] = tinygltf::Value(tinygltf::Value::Object{
+        {"bufferView", tinygltf::Value(int(m.bufferViews.size() - 1))},
+        {"count", tinygltf::Value(int(count))},
+        {"encoding", tinygltf::Value(std::string("deflate"))}});
+    m.extras = tinygltf::Value(root);
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
+    const std::string file = stream.str();
+    WadObjectSet back = s.Set;
+    GltfImportRequest replace;
+    replace.Replace = true;
+    const GltfResult r = ImportGltf(back, 0, Bytes(file.begin(), file.end()), "first.glb", replace);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    EXPECT_TRUE(back == s.Set);
+}
+
 // An edited keyframe: the new pose within half a unit, a new box of the posed meshes.
 TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
     const ObjectSet set = GenerateObjectSet(FigureShape(4));
@@ -136,6 +188,12 @@ TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
     q[0] = float(edited.X), q[1] = float(edited.Y), q[2] = float(edited.Z), q[3] = float(edited.W);
     float* o = floats(offsetAccessor);
     o[0] = float(o[0] - 100.3 / 512);  // .wad x grows by 100.3
+    // Keyframe 1: joint 1 turned to exactly 45 degrees about y, a pose the words can hold
+    // exactly, the offset as it was: found edited all the same, so its box is made anew.
+    const WorkAnimation& was = *WorkAnimAt(s.Work, 0);
+    ASSERT_GE(KeyframesHeld(was), 3);
+    const double eighth = 3.141592653589793 / 8;
+    q[4] = 0, q[5] = float(std::sin(eighth)), q[6] = 0, q[7] = float(std::cos(eighth));
     std::ostringstream stream;
     tinygltf::TinyGLTF writer;
     ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
@@ -143,7 +201,6 @@ TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
     std::vector<GltfAnimation> back;
     std::string problem;
     ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem)) << problem;
-    const WorkAnimation& was = *WorkAnimAt(s.Work, 0);
     const WorkAnimation& got = back[0].Anim;
     const Keyframe before = DecodeKeyframe(was, 0, model.Meshes.size());
     const Keyframe after = DecodeKeyframe(got, 0, model.Meshes.size());
@@ -158,11 +215,18 @@ TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
     const Box box = PosedBox(model, PoseAtKeyframe(model, got, 0, 0));
     EXPECT_NEAR(after.StoredBox[0], box.MinX, 0.5);
     EXPECT_NEAR(after.StoredBox[5], box.MaxZ, 0.5);
+    const Keyframe turned = DecodeKeyframe(got, 1, model.Meshes.size());
+    const Box turnedBox = PosedBox(model, PoseAtKeyframe(model, got, 1, 1));
+    const Matrix34 t = RotationMatrix(turned.Angles[1]);
+    EXPECT_NEAR(t.M[0], std::cos(2 * eighth), 1e-9);
+    EXPECT_NEAR(t.M[2], -std::sin(2 * eighth), 1e-9);
+    EXPECT_NEAR(turned.StoredBox[0], turnedBox.MinX, 0.5);
+    EXPECT_NEAR(turned.StoredBox[3], turnedBox.MaxY, 0.5);
     // The other keyframes and the rest of the record are as they were.
     const size_t size = was.Animation.KeyframeSize();
     EXPECT_EQ(got.Animation.KeyframeSize(), size);
-    EXPECT_TRUE(std::equal(was.KeyframeWords.begin() + ptrdiff_t(size), was.KeyframeWords.end(),
-                           got.KeyframeWords.begin() + ptrdiff_t(size)));
+    EXPECT_TRUE(std::equal(was.KeyframeWords.begin() + ptrdiff_t(2 * size), was.KeyframeWords.end(),
+                           got.KeyframeWords.begin() + ptrdiff_t(2 * size)));
     EXPECT_EQ(got.Animation.StateID(), was.Animation.StateID());
 }
 
