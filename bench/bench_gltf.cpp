@@ -1,19 +1,29 @@
-// The glTF export of every animation of a big LARA (710 animations of a fifteen-mesh figure,
-// about 1,500 textured polygons) against posing every keyframe of them once with the preview
-// core; reading the file back, and importing it in place of the list, against the export; and the file's size against what it must
-// hold: the animation floats (times, root translations, rotations), the mesh buffers and the
-// PNG pages. TESSIVANE_BENCH_SET=path.was OBJECT=n measures a moveable of your own set instead.
+// The glTF export of all 710 animations of a LARA against posing every keyframe of them once
+// with the preview core; reading the file back, and importing it in place of the list, against
+// the export; and the file's size against what it must hold: the animation floats (times, root
+// translations, rotations), the mesh buffers and the PNG pages. Two LARAs, side by side:
+//   Generated: a generated fifteen-mesh figure (about 1,500 textured polygons) whose twelve
+//     animations are repeated to 710 in the list: short animations of random poses.
+//   Coastal710: the samples' coastal LARA (445 animations, dressed in LARA_SKIN) with her
+//     animations 0 to 264 inserted again, as a level builder grows her list; only where the
+//     sample sets lie in TESSIVANE_SAMPLES_DIR (default ../shared/samples beside the sources).
+// TESSIVANE_BENCH_SET=path.was OBJECT=n adds a moveable of your own set as Own;
+// TESSIVANE_BENCH_DUMP=folder writes each scene's file there.
 
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "generator/generator.h"
 #include "gltf/gltf.h"
 #include "gltf/transfer.h"
+#include "anim/table.h"
 #include "model/objectset.h"
 #include "preview/pose.h"
 
@@ -22,6 +32,7 @@ namespace {
 constexpr int32_t kLaraAnimations = 710;
 
 struct Scene {
+    std::string Name;
     WadObjectSet Wad;
     int32_t Moveable = 0;
     WorkingSet Work;
@@ -42,37 +53,73 @@ void Grow(WorkingSet& ws, int32_t count) {
     ws.NumWorkAnims = std::max(held, count);
 }
 
-const Scene& TheScene() {
-    static Scene s = [] {
-        Scene f;
-        const char* path = std::getenv("TESSIVANE_BENCH_SET");
-        if (path != nullptr) {
-            ObjectSet set;
-            SampleToInfoTable s2i{};
-            SetError err;
-            if (LoadObjectSet(path, set, s2i, err)) f.Wad = std::move(set.WadData);
-            const char* object = std::getenv("OBJECT");
-            f.Moveable = object != nullptr ? std::atoi(object) : 0;
-        } else {
-            SetShape shape;
-            shape.Moveables = 2;
-            shape.MaxAnimsPerMoveable = 12;
-            shape.FigureDetail = 4;
-            f.Wad = GenerateObjectSet(shape).WadData;
+bool LoadSet(const std::string& path, WadObjectSet& wad) {
+    ObjectSet set;
+    SampleToInfoTable s2i{};
+    SetError err;
+    if (!LoadObjectSet(path, set, s2i, err)) return false;
+    wad = std::move(set.WadData);
+    return true;
+}
+
+// Loads the moveable's animations, grown to count when it has fewer and count > 0, and
+// exports them once.
+void Finish(Scene& f, int32_t grow) {
+    LoadAnimations(f.Work, f.Wad, f.Moveable, SampleToInfoTable{}, SoundNameTable{});
+    if (grow > 0) Grow(f.Work, grow);
+    f.Model = GltfModel(f.Wad, f.Moveable, -1);
+    ExportGltf(f.Wad, f.Moveable, f.Work, {}, f.File, f.Problem);
+    if (const char* dump = std::getenv("TESSIVANE_BENCH_DUMP")) {
+        const std::string path = std::string(dump) + "/" + f.Name + ".glb";
+        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(f.File.data(), 1, f.File.size(), out);
+            std::fclose(out);
         }
-        LoadAnimations(f.Work, f.Wad, f.Moveable, SampleToInfoTable{}, SoundNameTable{});
-        if (path == nullptr) Grow(f.Work, kLaraAnimations);
-        f.Model = GltfModel(f.Wad, f.Moveable, -1);
-        ExportGltf(f.Wad, f.Moveable, f.Work, {}, f.File, f.Problem);
-        if (const char* dump = std::getenv("TESSIVANE_BENCH_DUMP")) {
-            if (FILE* out = std::fopen(dump, "wb")) {
-                std::fwrite(f.File.data(), 1, f.File.size(), out);
-                std::fclose(out);
+    }
+}
+
+std::vector<Scene>& Scenes() {
+    static std::vector<Scene> scenes = [] {
+        std::vector<Scene> out;
+        Scene generated;
+        generated.Name = "Generated";
+        SetShape shape;
+        shape.Moveables = 2;
+        shape.MaxAnimsPerMoveable = 12;
+        shape.FigureDetail = 4;
+        generated.Wad = GenerateObjectSet(shape).WadData;
+        Finish(generated, kLaraAnimations);
+        out.push_back(std::move(generated));
+
+        const char* dir = std::getenv("TESSIVANE_SAMPLES_DIR");
+        Scene coastal;
+        coastal.Name = "Coastal710";
+        if (LoadSet(std::string(dir != nullptr ? dir : TESSIVANE_SAMPLES_DIR) + "/coastal.WAS",
+                    coastal.Wad)) {
+            InsertRequest again;
+            again.Source = &coastal.Wad;
+            for (int32_t p = 0; p <= 264; ++p) again.Positions.push_back(p);
+            const WadObjectSet source = coastal.Wad;
+            again.Source = &source;
+            if (InsertAnimations(coastal.Wad, 0, again).Ok) {
+                Finish(coastal, 0);
+                out.push_back(std::move(coastal));
             }
         }
-        return f;
+
+        if (const char* path = std::getenv("TESSIVANE_BENCH_SET")) {
+            Scene own;
+            own.Name = "Own";
+            const char* object = std::getenv("OBJECT");
+            own.Moveable = object != nullptr ? std::atoi(object) : 0;
+            if (LoadSet(path, own.Wad)) {
+                Finish(own, 0);
+                out.push_back(std::move(own));
+            }
+        }
+        return out;
     }();
-    return s;
+    return scenes;
 }
 
 bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
@@ -87,8 +134,7 @@ int64_t KeyframesOf(const Scene& s) {
     return n;
 }
 
-void BM_PoseEveryKeyframe(benchmark::State& state) {
-    const Scene& s = TheScene();
+void BM_PoseEveryKeyframe(benchmark::State& state, const Scene& s) {
     for (auto _ : state) {
         for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
             const WorkAnimation& w = *WorkAnimAt(s.Work, p);
@@ -99,10 +145,8 @@ void BM_PoseEveryKeyframe(benchmark::State& state) {
     state.counters["animations"] = double(s.Work.NumWorkAnims);
     state.counters["keyframes"] = double(KeyframesOf(s));
 }
-BENCHMARK(BM_PoseEveryKeyframe)->Unit(benchmark::kMillisecond);
 
-void BM_ExportGltf(benchmark::State& state) {
-    const Scene& s = TheScene();
+void BM_ExportGltf(benchmark::State& state, const Scene& s) {
     if (s.File.empty()) {
         state.SkipWithError(s.Problem.c_str());
         return;
@@ -136,10 +180,8 @@ void BM_ExportGltf(benchmark::State& state) {
     state.counters["meshes_pages_MB"] = meshesAndPages / 1e6;
     state.counters["size_ratio"] = double(s.File.size()) / (floats + meshesAndPages);
 }
-BENCHMARK(BM_ExportGltf)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeGltf(benchmark::State& state) {
-    const Scene& s = TheScene();
+void BM_DecodeGltf(benchmark::State& state, const Scene& s) {
     if (s.File.empty()) {
         state.SkipWithError(s.Problem.c_str());
         return;
@@ -150,11 +192,9 @@ void BM_DecodeGltf(benchmark::State& state) {
         benchmark::DoNotOptimize(DecodeGltf(s.File, s.Model, out, problem));
     }
 }
-BENCHMARK(BM_DecodeGltf)->Unit(benchmark::kMillisecond);
 
 // The whole import: the file read, its animations in place of the moveable's list.
-void BM_ImportGltf(benchmark::State& state) {
-    const Scene& s = TheScene();
+void BM_ImportGltf(benchmark::State& state, const Scene& s) {
     if (s.File.empty()) {
         state.SkipWithError(s.Problem.c_str());
         return;
@@ -170,8 +210,20 @@ void BM_ImportGltf(benchmark::State& state) {
         benchmark::DoNotOptimize(set);
     }
 }
-BENCHMARK(BM_ImportGltf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    for (const Scene& s : Scenes()) {
+        for (auto [name, run] : {std::pair{"PoseEveryKeyframe", BM_PoseEveryKeyframe},
+                                 {"ExportGltf", BM_ExportGltf},
+                                 {"DecodeGltf", BM_DecodeGltf},
+                                 {"ImportGltf", BM_ImportGltf}})
+            benchmark::RegisterBenchmark((std::string(name) + "/" + s.Name).c_str(), run, std::cref(s))
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
