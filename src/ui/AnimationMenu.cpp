@@ -112,10 +112,15 @@ bool AnimationMenu::Selection(int32_t& m, int32_t& p) {
 
 TableResult AnimationMenu::Run(const std::string& text, const Operation& op, int32_t select) {
     TableResult result;
+    bool ran = false;
     const bool done = w_.EditTables(text, [&](WadObjectSet& wad) {
+        ran = true;
         result = op(wad);
         return result.Ok;
     });
+    // Not run at all (the list is being stored): a refusal with its reason, so that a dialog
+    // waiting on it stays open rather than closing as if it were done.
+    if (!ran) result.Problems = {"the set cannot be changed now; try again"};
     if (!done) return result;
     w_.Note->Accepted();
     const int count = w_.AniLst->count();

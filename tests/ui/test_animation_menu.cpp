@@ -230,6 +230,36 @@ class TestAnimationMenu : public WindowTest {
         QVERIFY(e->Fake.Messages.isEmpty());
     }
 
+    // Pressed while the selected moveable's animations are being stored (another moveable
+    // was clicked), Insert changes nothing and the dialog stays open with the reason; pressed
+    // again afterwards, it inserts.
+    void insertWhileStoringStaysOpen() {
+        auto e = Start(0);
+        const QString other = WriteSet(LoopingSet({20, 21, 22}), dir_->path(), "other");
+        e->Fake.Answers << other;
+        Trigger(*e, "Mnu_Animation_Insert");
+        auto* dialog = e->Window->findChild<InsertDialog*>();
+        QVERIFY(dialog);
+        auto* confirm = dialog->findChild<QPushButton*>("Confirm");
+        bool pressed = false;
+        e->Fake.OnYield = [&] {
+            if (pressed) return;
+            pressed = true;
+            QVERIFY(e->Window->session().StoreRunning());
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        };
+        e->SelectObject(1);  // stores moveable 0's animations, yielding on the way
+        QVERIFY(pressed);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->findChild<QLabel*>("Problems")->text().contains("try again"));
+        QCOMPARE(CountAnimations(e->Window->objectSet().WadData, 0), 4);
+        QCOMPARE(e->Get<QAction>("Mnu_Edit_Undo")->isEnabled(), false);
+        e->Fake.OnYield = nullptr;
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(CountAnimations(e->Window->objectSet().WadData, 0), 7);
+    }
+
     // Move to Position takes the position box's number as a true move: the others close up.
     void moveToPosition() {
         auto e = Start(0);
