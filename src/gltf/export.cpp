@@ -6,6 +6,7 @@
 
 #include "anim/commands.h"
 #include "anim/links.h"
+#include "gltf/base64.h"
 #include "gltf/gltf.h"
 #include "gltf/json_out.h"
 #include "gltf/keyframe_code.h"
@@ -49,6 +50,10 @@ struct JsonArray {
 struct Builder {
     std::vector<unsigned char> Bin;
     std::vector<int16_t> Words;  // every animation's keyframe words, one after another
+    // Every animation's extras again, by name, for the scene's extras: Blender keeps those of
+    // a scene but drops those of an animation.
+    std::string CopyText;
+    JsonOut Copy{CopyText};
     JsonArray Views, Accessors, Animations, Nodes, Meshes, Skins, Materials, Textures, Images;
 
     int View(const void* data, size_t bytes, int target = 0) {
@@ -279,6 +284,8 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
     }
     o.End().Key("extras");
     WriteAnimationExtras(o, g, wordStart);
+    b.Copy.Key(g.Name);
+    WriteAnimationExtras(b.Copy, g, wordStart);
     o.End();
 }
 
@@ -410,12 +417,12 @@ void AddSkinnedMesh(Builder& b, const PreviewModel& model, const PreviewTextures
     b.Nodes.Out.End();
 }
 
-// A zlib stream of data, runs of a repeated byte and Huffman codes only: the coded keyframe
-// words are mostly zero, which searching for longer repeats hardly shrinks further, at several
-// times the cost.
-bool Deflate(const std::vector<unsigned char>& data, std::vector<unsigned char>& out) {
+// A zlib stream of data at zlib's fastest level. For the coded keyframe words, which are
+// mostly zero, Z_RLE: runs of a repeated byte and Huffman codes, which searching for longer
+// repeats hardly shrinks further, at several times the cost.
+bool Deflate(const std::vector<unsigned char>& data, std::vector<unsigned char>& out, int strategy) {
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, strategy) != Z_OK) return false;
     out.resize(deflateBound(&z, uLong(data.size())));
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = uInt(data.size());
@@ -425,6 +432,18 @@ bool Deflate(const std::vector<unsigned char>& data, std::vector<unsigned char>&
     out.resize(z.total_out);
     deflateEnd(&z);
     return status == Z_STREAM_END;
+}
+
+// The copy of the animations' extras as the scene's extras hold it: base64 of the JSON text's
+// length (four bytes, little-endian) and its zlib stream.
+bool PackedCopy(const std::string& json, std::string& out) {
+    std::vector<unsigned char> packed;
+    if (!Deflate(std::vector<unsigned char>(json.begin(), json.end()), packed, Z_DEFAULT_STRATEGY))
+        return false;
+    const auto n = uint32_t(json.size());
+    packed.insert(packed.begin(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
+    out = Base64Encode(packed);
+    return true;
 }
 
 void PutU32(Bytes& out, size_t at, uint32_t v) {
@@ -548,7 +567,14 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
     const std::string name = options.MoveableName.empty() ? "Moveable " + std::to_string(m)
                                                           : options.MoveableName;
     AddSkinnedMesh(b, model, DecodeTextures(set), name);
+    b.Copy.Object();
     for (int32_t p : positions) AddAnimation(b, AnimationOf(set, m, ws, p), model.Meshes.size());
+    b.Copy.End();
+    std::string copy;
+    if (!PackedCopy(b.CopyText, copy)) {
+        problem = "the animations' extras cannot be compressed";
+        return false;
+    }
     // The words as little-endian 16-bit values, deflated at zlib's fastest level: as they are
     // they would add a quarter to the file.
     std::vector<unsigned char> words(b.Words.size() * 2);
@@ -557,7 +583,7 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
         words[2 * i + 1] = uint8_t(uint16_t(b.Words[i]) >> 8);
     }
     std::vector<unsigned char> deflated;
-    if (!Deflate(words, deflated)) {
+    if (!Deflate(words, deflated, Z_RLE)) {
         problem = "the keyframe words cannot be compressed";
         return false;
     }
@@ -570,6 +596,7 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
     o.Object();
     o.Key("asset").Object().Field("version", "2.0").Field("generator", "Tessivane").End();
     o.Field("scene", 0).Key("scenes").Array().Object().Field("name", name);
+    o.Key("extras").Object().Field("tessivaneAnimations", copy).End();
     o.Key("nodes").Array().Int(0).Int(b.Nodes.Count - 1).End().End().End();
     for (auto [key, part] : {std::pair<const char*, JsonArray*>{"nodes", &b.Nodes},
                              {"meshes", &b.Meshes}, {"skins", &b.Skins}, {"materials", &b.Materials},

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "gltf/base64.h"
 #include "gltf/gltf.h"
 #include "gltf/json_in.h"
 #include "gltf/keyframe_code.h"
@@ -24,6 +25,8 @@ constexpr double kSameTurn = 0.25 * 6.283185307179586 / kSingleAxisUnits;
 // An offset this close to the stored one (in .wad units) is unchanged.
 constexpr double kSameOffset = 0.25;
 constexpr int64_t kFloatComponents = 5126;
+// What a file's compressed parts may unpack to: far more than 32,767 animations need.
+constexpr uint64_t kMostUnpacked = uint64_t(256) << 20;
 
 int64_t NumberOf(const JsonRef& v, int64_t otherwise) {
     if (!v.IsNumber() || !std::isfinite(v.Number())) return otherwise;
@@ -126,7 +129,12 @@ bool ViewBytes(const GlbFile& f, int64_t view, const unsigned char*& data, size_
 }
 
 size_t ComponentsOf(std::string_view type) {
-    return type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "VEC4" ? 4 : 0;
+    return type == "SCALAR" ? 1
+           : type == "VEC2" ? 2
+           : type == "VEC3" ? 3
+           : type == "VEC4" ? 4
+           : type == "MAT4" ? 16
+                            : 0;
 }
 
 // The floats of an accessor, components elements each; false when it is not of floats or does
@@ -230,33 +238,135 @@ bool SameTurn(const Quaternion& a, const Quaternion& b) {
     return norms > 0 && std::fabs(dot) >= least * norms;
 }
 
+// A node's place when no animation moves it.
+struct NodeRest {
+    std::array<double, 3> T{0, 0, 0};
+    Quaternion R;
+    std::array<double, 3> S{1, 1, 1};
+};
+
+// How the file's skeleton stands for the moveable's. Direct: laid out as the export lays it
+// (joint 0 a root, each joint the child of its mesh's parent, no rest turns), so that the
+// animated rotations are the meshes' own. Otherwise (a file another program wrote back, with
+// joints of its own orientation under nodes of its own) each pose goes through the joints'
+// world transforms and inverse bind matrices, which say how each mesh moved from its rest.
 struct Source {
     const GlbFile* File = nullptr;
     std::vector<int16_t> Words;  // the file's keyframe words, every animation's
     bool Predicted = false;      // coded against the floats, not as differences alone
-    std::vector<int32_t> JointOfNode;
     const PreviewModel* Model = nullptr;
+    std::vector<int32_t> NodeOfJoint;
+    std::vector<int32_t> Parents;        // the moveable's: each mesh's parent, -1 for mesh 0
+    bool Direct = true;
+    std::vector<int32_t> ParentOfNode;   // the file's
+    std::vector<int32_t> Order;          // the nodes, each after its parent
+    std::vector<NodeRest> Rest;
+    std::vector<Matrix34> InverseBind;   // per joint, in glTF's axes
+    std::vector<std::array<double, 3>> Bind;  // each mesh's rest place, in glTF's axes
+    JsonRef Copy;  // the scene's copy of the animations' extras, by name
 };
+
+// One node's tracks in an animation.
+struct NodeTracks {
+    Track T, R, S;
+};
+
+Matrix34 Compose(const std::array<double, 3>& t, const Quaternion& q, const std::array<double, 3>& s) {
+    const double n = std::sqrt(q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W);
+    const double x = n > 0 ? q.X / n : 0, y = n > 0 ? q.Y / n : 0, z = n > 0 ? q.Z / n : 0,
+                 w = n > 0 ? q.W / n : 1;
+    Matrix34 m;
+    m.M = {(1 - 2 * (y * y + z * z)) * s[0], 2 * (x * y - z * w) * s[1], 2 * (x * z + y * w) * s[2], t[0],
+           2 * (x * y + z * w) * s[0], (1 - 2 * (x * x + z * z)) * s[1], 2 * (y * z - x * w) * s[2], t[1],
+           2 * (x * z - y * w) * s[0], 2 * (y * z + x * w) * s[1], (1 - 2 * (x * x + y * y)) * s[2], t[2]};
+    return m;
+}
+
+// The rotation of m's 3 x 3 part, its columns scaled back to unit length.
+Quaternion TurnOf(const Matrix34& m) {
+    std::array<double, 9> r{};
+    for (size_t c = 0; c < 3; ++c) {
+        const double len = std::sqrt(m.M[c] * m.M[c] + m.M[4 + c] * m.M[4 + c] + m.M[8 + c] * m.M[8 + c]);
+        for (size_t row = 0; row < 3; ++row) r[row * 3 + c] = len > 0 ? m.M[row * 4 + c] / len : (row == c);
+    }
+    return QuaternionOfMatrix(r);
+}
+
+Quaternion Times(const Quaternion& a, const Quaternion& b) {
+    return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y, a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
+            a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W, a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
+}
+
+Quaternion Inverse(const Quaternion& q) { return {-q.X, -q.Y, -q.Z, q.W}; }
+
+// The root's translation (glTF's axes) and each mesh's rotation (the .wad's axes) at time t.
+void PoseOfFile(const Source& src, const std::vector<NodeTracks>& tracks, double t,
+                std::array<double, 3>& root, std::vector<Quaternion>& rotations) {
+    const size_t meshes = src.NodeOfJoint.size();
+    auto sampled = [&](const Track& track, const auto& rest) {
+        auto v = rest;
+        if (track.Times.empty()) return v;
+        const Values s = Sample(track, t);
+        for (size_t i = 0; i < track.Components; ++i) v[i] = s[i];
+        return v;
+    };
+    auto turn = [&](size_t node) {
+        const Quaternion& r = src.Rest[node].R;
+        const auto q = sampled(tracks[node].R, std::array<double, 4>{r.X, r.Y, r.Z, r.W});
+        return Quaternion{q[0], q[1], q[2], q[3]};
+    };
+    if (src.Direct) {
+        root = sampled(tracks[size_t(src.NodeOfJoint[0])].T, src.Rest[size_t(src.NodeOfJoint[0])].T);
+        for (size_t j = 0; j < meshes; ++j) {
+            const Track& r = tracks[size_t(src.NodeOfJoint[j])].R;
+            rotations[j] = r.Times.empty() ? Quaternion{} : FromGltfAxes(turn(size_t(src.NodeOfJoint[j])));
+        }
+        return;
+    }
+    // Every node's world transform, parents first.
+    std::vector<Matrix34> world(src.ParentOfNode.size());
+    for (int32_t n : src.Order) {
+        const size_t i = size_t(n);
+        const Matrix34 local = Compose(sampled(tracks[i].T, src.Rest[i].T), turn(i),
+                                       sampled(tracks[i].S, src.Rest[i].S));
+        world[i] = src.ParentOfNode[i] < 0 ? local : world[size_t(src.ParentOfNode[i])] * local;
+    }
+    // How each mesh moved from its rest: its joint's world transform after the inverse bind
+    // matrix. The mesh turns by that, and its rest place goes where that takes it.
+    std::vector<Quaternion> turned(meshes);
+    for (size_t j = 0; j < meshes; ++j) {
+        const Matrix34 moved = world[size_t(src.NodeOfJoint[j])] * src.InverseBind[j];
+        turned[j] = TurnOf(moved);
+        if (j == 0) root = moved.Apply(src.Bind[0][0], src.Bind[0][1], src.Bind[0][2]);
+    }
+    for (size_t j = 0; j < meshes; ++j) {
+        const int32_t parent = src.Parents[j];
+        const Quaternion local = parent < 0 ? turned[j] : Times(Inverse(turned[size_t(parent)]), turned[j]);
+        rotations[j] = FromGltfAxes(local);
+    }
+}
 
 bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
                      std::string& problem) {
     const GlbFile& file = *src.File;
     const size_t meshes = src.Model->Meshes.size();
-    const JsonRef x = anim.Get("extras");
     g.Name = std::string(anim.Get("name").Text());
-    // The tracks: the root's translation and each joint's rotation.
-    Track offsetTrack;
-    std::vector<Track> rotationTracks(meshes);
+    // Its own extras, or where a program dropped them (as Blender does), the scene's copy.
+    const JsonRef own = anim.Get("extras");
+    const JsonRef x = own.IsObject() ? own : src.Copy.Get(g.Name);
+    // The tracks of every node: a joint's rotation, the root's translation, and, for a
+    // skeleton of another layout, whatever moves a joint or a node above one.
+    std::vector<NodeTracks> tracks(src.ParentOfNode.size());
     double duration = 0;
     const std::vector<JsonRef> samplers = anim.Get("samplers").Items();
     for (const JsonRef& c : anim.Get("channels").Items()) {
         const JsonRef target = c.Get("target");
         const int64_t node = IntOf(target, "node", -1), sampler = IntOf(c, "sampler", -1);
-        if (node < 0 || uint64_t(node) >= src.JointOfNode.size()) continue;
-        const int32_t joint = src.JointOfNode[size_t(node)];
+        if (node < 0 || uint64_t(node) >= tracks.size()) continue;
         const std::string_view path = target.Get("path").Text();
-        const bool rotation = path == "rotation";
-        if (joint < 0 || (!rotation && (path != "translation" || joint != 0))) continue;
+        const bool rotation = path == "rotation", scale = path == "scale";
+        if (!rotation && !scale && path != "translation") continue;
+        if (src.Direct && (scale || (!rotation && node != src.NodeOfJoint[0]))) continue;
         if (sampler < 0 || uint64_t(sampler) >= samplers.size()) continue;
         const JsonRef s = samplers[size_t(sampler)];
         const std::string_view interpolation = s.Get("interpolation").Text();
@@ -274,7 +384,8 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
             return false;
         }
         duration = std::max(duration, t.Times.back());
-        (rotation ? rotationTracks[size_t(joint)] : offsetTrack) = std::move(t);
+        NodeTracks& n = tracks[size_t(node)];
+        (rotation ? n.R : scale ? n.S : n.T) = std::move(t);
     }
     const int32_t rate = static_cast<int32_t>(std::clamp<int64_t>(IntOf(x, "frameRate", 1), 1, 255));
     const double step = rate / 30.0;
@@ -318,17 +429,12 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
     for (int64_t k = 0; k < keys; ++k) {
         // What the floats say at this keyframe.
         const double t = float(double(k) * step);
-        const Values v = offsetTrack.Times.empty() ? Values{} : Sample(offsetTrack, t);
-        const double wad[3] = {-v[0] * kGltfUnitsPerMetre, -v[1] * kGltfUnitsPerMetre,
-                               v[2] * kGltfUnitsPerMetre};
+        std::array<double, 3> root{};
+        PoseOfFile(src, tracks, t, root, pose.Rotations);
+        const double wad[3] = {-root[0] * kGltfUnitsPerMetre, -root[1] * kGltfUnitsPerMetre,
+                               root[2] * kGltfUnitsPerMetre};
         for (size_t i = 0; i < 3; ++i)
             pose.Offset[i] = static_cast<int16_t>(std::clamp<double>(std::round(wad[i]), -32768, 32767));
-        for (size_t i = 0; i < meshes; ++i) {
-            pose.Rotations[i] = Quaternion{};
-            if (rotationTracks[i].Times.empty()) continue;
-            const auto r = Sample(rotationTracks[i], t);
-            pose.Rotations[i] = FromGltfAxes({r[0], r[1], r[2], r[3]});
-        }
         // The stored slot, where the file holds it. Decoded against edited floats, it holds the
         // words of the meshes that were not turned, and the check word fails: its box is old.
         const bool hasStored = size_t(k) < storedHeld;
@@ -475,7 +581,9 @@ std::vector<int16_t> StoredWords(const GlbFile& file) {
         !ViewBytes(file, IntOf(w, "bufferView", -1), data, size))
         return {};
     // Deflate shrinks at most about a thousand to one: a larger count is a lie.
-    if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64) return {};
+    if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64 ||
+        uint64_t(count) * 2 > kMostUnpacked)
+        return {};
     std::vector<unsigned char> bytes(size_t(count) * 2);
     uLongf got = uLongf(bytes.size());
     if (uncompress(bytes.data(), &got, data, uLong(size)) != Z_OK || got != bytes.size()) return {};
@@ -483,6 +591,151 @@ std::vector<int16_t> StoredWords(const GlbFile& file) {
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
     return words;
+}
+
+}  // namespace
+
+namespace {
+
+// Up to n numbers of v into out; false when v is there but not n finite numbers.
+template <size_t N>
+bool NumbersOf(const JsonRef& v, std::array<double, N>& out) {
+    if (!v.Exists()) return true;
+    const std::vector<JsonRef> items = v.Items();
+    if (items.size() != N) return false;
+    for (size_t i = 0; i < N; ++i) {
+        if (!items[i].IsNumber() || !std::isfinite(items[i].Number())) return false;
+        out[i] = items[i].Number();
+    }
+    return true;
+}
+
+// A column-major 4 x 4 matrix's top three rows.
+Matrix34 RowsOf(const double* m) {
+    Matrix34 r;
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t c = 0; c < 4; ++c) r.M[row * 4 + c] = m[c * 4 + row];
+    return r;
+}
+
+bool IsIdentity(const Quaternion& q) {
+    return std::fabs(q.X) < 1e-9 && std::fabs(q.Y) < 1e-9 && std::fabs(q.Z) < 1e-9;
+}
+
+// The file's node tree and how its skeleton stands for the moveable's (see Source).
+bool ReadSkeleton(const GlbFile& file, const JsonRef& skin, const PreviewModel& model, Source& src,
+                  std::string& problem) {
+    const std::vector<JsonRef> nodes = file.Root.Get("nodes").Items();
+    const size_t n = nodes.size();
+    src.Rest.assign(n, NodeRest{});
+    src.ParentOfNode.assign(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        NodeRest& r = src.Rest[i];
+        std::array<double, 4> q{0, 0, 0, 1};
+        std::array<double, 16> m{};
+        const JsonRef matrix = nodes[i].Get("matrix");
+        if (!NumbersOf(nodes[i].Get("translation"), r.T) || !NumbersOf(nodes[i].Get("rotation"), q) ||
+            !NumbersOf(nodes[i].Get("scale"), r.S) || !NumbersOf(matrix, m)) {
+            problem = "node " + std::to_string(i) + " has a transform that cannot be read";
+            return false;
+        }
+        r.R = {q[0], q[1], q[2], q[3]};
+        if (matrix.Exists()) {  // taken apart into its translation, turn and scale
+            const Matrix34 rows = RowsOf(m.data());
+            r.T = {rows.M[3], rows.M[7], rows.M[11]};
+            for (size_t c = 0; c < 3; ++c)
+                r.S[c] = std::sqrt(rows.M[c] * rows.M[c] + rows.M[4 + c] * rows.M[4 + c] +
+                                   rows.M[8 + c] * rows.M[8 + c]);
+            r.R = TurnOf(rows);
+        }
+        for (const JsonRef& c : nodes[i].Get("children").Items()) {
+            const int64_t child = NumberOf(c, -1);
+            if (child < 0 || uint64_t(child) >= n || size_t(child) == i || src.ParentOfNode[size_t(child)] >= 0) {
+                problem = "the file's nodes do not form a tree";
+                return false;
+            }
+            src.ParentOfNode[size_t(child)] = int32_t(i);
+        }
+    }
+    // Parents before children; a node no root reaches lies on a loop.
+    std::vector<std::vector<int32_t>> children(n);
+    for (size_t i = 0; i < n; ++i)
+        if (src.ParentOfNode[i] >= 0) children[size_t(src.ParentOfNode[i])].push_back(int32_t(i));
+    src.Order.clear();
+    for (size_t i = 0; i < n; ++i)
+        if (src.ParentOfNode[i] < 0) src.Order.push_back(int32_t(i));
+    for (size_t at = 0; at < src.Order.size(); ++at)
+        for (int32_t c : children[size_t(src.Order[at])]) src.Order.push_back(c);
+    if (src.Order.size() != n) {
+        problem = "the file's nodes do not form a tree";
+        return false;
+    }
+
+    const std::vector<JsonRef> joints = skin.Get("joints").Items();
+    src.NodeOfJoint.assign(joints.size(), -1);
+    for (size_t j = 0; j < joints.size(); ++j) {
+        const int64_t node = NumberOf(joints[j], -1);
+        if (node < 0 || uint64_t(node) >= n) {
+            problem = "joint " + std::to_string(j) + " of the skeleton names no node of the file";
+            return false;
+        }
+        src.NodeOfJoint[j] = int32_t(node);
+    }
+    src.Parents = JointParents(model);
+    const auto plain = [&](size_t j) {
+        const NodeRest& r = src.Rest[size_t(src.NodeOfJoint[j])];
+        return IsIdentity(r.R) && r.S == std::array<double, 3>{1, 1, 1};
+    };
+    src.Direct = !joints.empty() && src.ParentOfNode[size_t(src.NodeOfJoint[0])] < 0;
+    for (size_t j = 0; j < joints.size() && src.Direct; ++j)
+        src.Direct = plain(j) && (j == 0 || src.ParentOfNode[size_t(src.NodeOfJoint[j])] ==
+                                                src.NodeOfJoint[size_t(src.Parents[j])]);
+    if (src.Direct) return true;
+
+    src.InverseBind.assign(joints.size(), Matrix34::Identity());
+    if (skin.Has("inverseBindMatrices")) {
+        std::vector<double> m;
+        if (!ReadFloats(file, IntOf(skin, "inverseBindMatrices", -1), 16, m) || m.size() != 16 * joints.size()) {
+            problem = "the skeleton's inverse bind matrices cannot be read";
+            return false;
+        }
+        for (size_t j = 0; j < joints.size(); ++j) src.InverseBind[j] = RowsOf(&m[16 * j]);
+    }
+    const std::vector<Matrix34> rest = PoseMeshes(model, {0, 0, 0}, {});
+    src.Bind.assign(joints.size(), {0, 0, 0});
+    for (size_t j = 0; j < joints.size() && j < rest.size(); ++j)
+        src.Bind[j] = {-rest[j].M[3] / kGltfUnitsPerMetre, -rest[j].M[7] / kGltfUnitsPerMetre,
+                       rest[j].M[11] / kGltfUnitsPerMetre};
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's copy of the animations' extras (base64 of the JSON text's length, four bytes
+// little-endian, and its zlib stream) read into doc; none where it is missing or damaged.
+JsonRef ExtrasCopy(const GlbFile& file, JsonIn& doc) {
+    const std::vector<JsonRef> scenes = file.Root.Get("scenes").Items();
+    const int64_t scene = IntOf(file.Root, "scene", 0);
+    if (scene < 0 || uint64_t(scene) >= scenes.size()) return {};
+    std::vector<unsigned char> packed;
+    if (!Base64Decode(scenes[size_t(scene)].Get("extras").Get("tessivaneAnimations").Text(), packed) ||
+        packed.size() < 4)
+        return {};
+    const uint64_t n = uint64_t(packed[0]) | uint64_t(packed[1]) << 8 | uint64_t(packed[2]) << 16 |
+                       uint64_t(packed[3]) << 24;
+    // Deflate shrinks at most about a thousand to one: a larger length is a lie.
+    if (n == 0 || n > uint64_t(packed.size()) * 1100 + 64 || n > kMostUnpacked) return {};
+    std::string text(size_t(n), '\0');
+    uLongf got = uLongf(n);
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &got, packed.data() + 4, uLong(packed.size() - 4)) !=
+            Z_OK ||
+        got != n)
+        return {};
+    std::string problem;
+    if (!doc.Read(text, problem)) return {};
+    return doc.Root();
 }
 
 }  // namespace
@@ -506,12 +759,9 @@ bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAni
     Source src;
     src.File = &file;
     src.Model = &model;
-    src.JointOfNode.assign(file.Root.Get("nodes").Size(), -1);
-    for (size_t j = 0; j < joints.size(); ++j) {
-        const int64_t node = NumberOf(joints[j], -1);
-        if (node >= 0 && uint64_t(node) < src.JointOfNode.size())
-            src.JointOfNode[size_t(node)] = int32_t(j);
-    }
+    if (!ReadSkeleton(file, skins[0], model, src, problem)) return false;
+    JsonIn copy;
+    src.Copy = ExtrasCopy(file, copy);
     src.Words = StoredWords(file);
     src.Predicted = file.Root.Get("extras").Get("keyframeWords").Get("encoding").Text() == "predicted";
     std::vector<GltfAnimation> decoded;

@@ -121,6 +121,26 @@ Quaternion QuaternionOf(const RotationWords& r) {
                     AboutAxis(2, a.Z * unit));
 }
 
+Quaternion QuaternionOfMatrix(const std::array<double, 9>& m) {
+    // From the largest of w, x, y, z, so that nothing is divided by a number near zero.
+    const double trace = m[0] + m[4] + m[8];
+    Quaternion q;
+    if (trace > 0) {
+        const double s = 2 * std::sqrt(1 + trace);
+        q = {(m[7] - m[5]) / s, (m[2] - m[6]) / s, (m[3] - m[1]) / s, s / 4};
+    } else if (m[0] > m[4] && m[0] > m[8]) {
+        const double s = 2 * std::sqrt(1 + m[0] - m[4] - m[8]);
+        q = {s / 4, (m[1] + m[3]) / s, (m[2] + m[6]) / s, (m[7] - m[5]) / s};
+    } else if (m[4] > m[8]) {
+        const double s = 2 * std::sqrt(1 + m[4] - m[0] - m[8]);
+        q = {(m[1] + m[3]) / s, s / 4, (m[5] + m[7]) / s, (m[2] - m[6]) / s};
+    } else {
+        const double s = 2 * std::sqrt(1 + m[8] - m[0] - m[4]);
+        q = {(m[2] + m[6]) / s, (m[5] + m[7]) / s, s / 4, (m[3] - m[1]) / s};
+    }
+    return q;
+}
+
 // glTF's axes are the .wad's turned half a turn about Z: conjugating by that turn negates the
 // X and Y parts.
 Quaternion ToGltfAxes(const Quaternion& q) { return {-q.X, -q.Y, q.Z, q.W}; }

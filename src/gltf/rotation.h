@@ -44,6 +44,8 @@ RotationWords SingleAxisWords(int32_t axis, int32_t angle);
 // The exact rotation the words store (identity for Count 0).
 Quaternion QuaternionOf(const RotationWords& r);
 Quaternion ToGltfAxes(const Quaternion& q);
+// The rotation of a row-major 3 x 3 matrix whose columns are orthonormal (a turn, no mirror).
+Quaternion QuaternionOfMatrix(const std::array<double, 9>& m);
 Quaternion FromGltfAxes(const Quaternion& q);
 
 // The words for q: the single-axis form when q turns about one axis only, else the three-axis

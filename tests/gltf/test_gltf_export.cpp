@@ -251,13 +251,15 @@ TEST(GltfExport, TheKhronosValidatorFindsNoErrors) {
     EXPECT_EQ(status, 0) << out;
 }
 
-// Blender reads the file as one armature with a bone per mesh and an action per animation.
-TEST(GltfExport, BlenderImportsAnArmatureAndItsActions) {
+// Blender reads the file as one armature with a bone per mesh and an action per animation;
+// written back by Blender (its scene at 30 frames a second), the file comes in again with every
+// record, link, state change and command, and every keyframe in the same pose.
+TEST(GltfExport, BlenderImportsAnArmatureAndItsActionsAndWritesThemBack) {
     if (!OnPath("blender")) GTEST_SKIP() << "blender is not installed";
     const ObjectSet set = GenerateObjectSet(FigureShape(13));
     Selected s;
     Select(set.WadData, 0, s);
-    const fs::path file = TempFile("blender.glb");
+    const fs::path file = TempFile("blender.glb"), back = TempFile("blender-back.glb");
     WriteFile(file, Export(s));
     // Debian 12's Blender 3.4 importer still uses numpy.bool, which its numpy 1.24 no longer
     // has: the alias is put back for the import, as later Blender releases no longer need it.
@@ -266,17 +268,51 @@ TEST(GltfExport, BlenderImportsAnArmatureAndItsActions) {
         "if not hasattr(numpy, 'bool'): numpy.bool = bool\n"
         "import bpy\n"
         "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+        "bpy.context.scene.render.fps = 30\n"
         "bpy.ops.import_scene.gltf(filepath=r'" + file.string() + "')\n"
         "arms=[o for o in bpy.data.objects if o.type=='ARMATURE']\n"
-        "print('ARMATURES', len(arms), 'BONES', sum(len(a.data.bones) for a in arms), 'ACTIONS', len(bpy.data.actions))\n";
+        "print('ARMATURES', len(arms), 'BONES', sum(len(a.data.bones) for a in arms), 'ACTIONS', len(bpy.data.actions))\n"
+        "bpy.ops.export_scene.gltf(filepath=r'" + back.string() + "', export_format='GLB', export_extras=True)\n";
     const fs::path py = TempFile("count.py");
     std::ofstream(py) << script;
     std::string out;
     ASSERT_EQ(RunCommand("blender -b --factory-startup --python '" + py.string() + "'", out), 0) << out;
-    const std::string want = "ARMATURES 1 BONES " +
-                             std::to_string(GltfModel(s.Set, 0, -1).Meshes.size()) + " ACTIONS " +
-                             std::to_string(s.Work.NumWorkAnims);
+    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    const std::string want = "ARMATURES 1 BONES " + std::to_string(model.Meshes.size()) +
+                             " ACTIONS " + std::to_string(s.Work.NumWorkAnims);
     EXPECT_NE(out.find(want), std::string::npos) << out;
+
+    std::ifstream in(back, std::ios::binary);
+    const Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<GltfAnimation> again;
+    std::string problem;
+    ASSERT_TRUE(DecodeGltf(written, model, again, problem)) << problem;
+    ASSERT_EQ(again.size(), size_t(s.Work.NumWorkAnims));
+    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
+        const GltfAnimation was = AnimationOf(s.Set, 0, s.Work, p);
+        const GltfAnimation& got = again[size_t(p)];
+        const std::string at = "position " + std::to_string(p);
+        EXPECT_EQ(got.Name, was.Name) << at;
+        // FrameRate, StateID, the speeds and FrameStart: what Blender has no place for. The
+        // keyframes come in as new words, of a size of their own.
+        for (size_t i = 4; i < 26; ++i) {
+            if (i == 5) continue;
+            EXPECT_EQ(got.Anim.Animation.Bytes[i], was.Anim.Animation.Bytes[i]) << at << " byte " << i;
+        }
+        EXPECT_EQ(got.Anim.Animation.NextFrame(), was.Anim.Animation.NextFrame()) << at;
+        EXPECT_TRUE(got.Next == was.Next) << at;
+        EXPECT_TRUE(got.StateChanges == was.StateChanges) << at;
+        EXPECT_EQ(got.CommandWords, was.CommandWords) << at;
+        ASSERT_GE(KeyframesHeld(got.Anim), KeyframesHeld(was.Anim)) << at;
+        for (int32_t k = 0; k < KeyframesHeld(was.Anim); ++k) {
+            const std::vector<Matrix34> a = PoseAtKeyframe(model, was.Anim, k, k).Meshes;
+            const std::vector<Matrix34> b = PoseAtKeyframe(model, got.Anim, k, k).Meshes;
+            for (size_t mesh = 0; mesh < a.size(); ++mesh)
+                for (size_t i = 0; i < 12; ++i)
+                    ASSERT_NEAR(a[mesh].M[i], b[mesh].M[i], i % 4 == 3 ? 0.5 : 1e-6)
+                        << at << " keyframe " << k << " mesh " << mesh;
+        }
+    }
 }
 
 }  // namespace

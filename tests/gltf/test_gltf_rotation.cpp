@@ -73,6 +73,24 @@ TEST(GltfRotation, QuaternionsAreTheRotationsThePreviewDraws) {
     }
 }
 
+// A rotation matrix gives back its quaternion (up to sign) from every branch of the method:
+// the preview's matrices of every case, half turns about each axis among them.
+TEST(GltfRotation, MatricesGiveTheirQuaternionsBack) {
+    for (const Case& c : Cases()) {
+        const Quaternion q = QuaternionOf(c.Words);
+        const Quaternion back = QuaternionOfMatrix(MatrixOf(q));
+        const double dot = q.X * back.X + q.Y * back.Y + q.Z * back.Z + q.W * back.W;
+        EXPECT_NEAR(std::fabs(dot), 1, 1e-12) << c.What;
+        EXPECT_NEAR(back.X * back.X + back.Y * back.Y + back.Z * back.Z + back.W * back.W, 1, 1e-12);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const Quaternion half = QuaternionOf(SingleAxisWords(axis, 2048));
+        const Quaternion back = QuaternionOfMatrix(MatrixOf(half));
+        EXPECT_NEAR(std::fabs(half.X * back.X + half.Y * back.Y + half.Z * back.Z + half.W * back.W), 1,
+                    1e-12);
+    }
+}
+
 TEST(GltfRotation, FloatQuaternionsGiveTheSameWordsBack) {
     for (const Case& c : Cases()) {
         const Quaternion q = AsFloats(QuaternionOf(c.Words));

@@ -158,6 +158,116 @@ TEST(GltfRoundTrip, FilesOfTheFirstVersionComeBackExactly) {
     EXPECT_TRUE(back == s.Set);
 }
 
+Quaternion Product(const Quaternion& a, const Quaternion& b) {
+    return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y, a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
+            a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W, a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
+}
+
+Quaternion Conjugate(const Quaternion& q) { return {-q.X, -q.Y, -q.Z, q.W}; }
+
+// The column-major 4 x 4 matrix of a turn.
+std::array<double, 16> TurnMatrix(const Quaternion& q) {
+    const double x = q.X, y = q.Y, z = q.Z, w = q.W;
+    return {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
+            2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
+            2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
+            0,                       0,                       0,                       1};
+}
+
+// A file as another program writes it back: each joint turned in a frame of its own (as
+// Blender points its bones), every rest place, animated rotation and inverse bind matrix
+// restated in those frames, the skeleton hung under a node of the program's, and the
+// animations' own extras dropped (the scene keeps its copy). The meshes move as before.
+tinygltf::Model Restated(tinygltf::Model m, const std::vector<int32_t>& parents) {
+    const std::vector<int>& joints = m.skins[0].joints;
+    std::vector<Quaternion> frame(joints.size());
+    for (size_t j = 0; j < joints.size(); ++j) {
+        const double half = (0.3 + 0.4 * double(j)) / 2;
+        const Quaternion turn = j % 3 == 0   ? Quaternion{std::sin(half), 0, 0, std::cos(half)}
+                                : j % 3 == 1 ? Quaternion{0, std::sin(half), 0, std::cos(half)}
+                                             : Quaternion{0, 0, std::sin(half), std::cos(half)};
+        frame[j] = j % 2 == 1 ? Product(turn, Quaternion{1, 0, 0, 0}) : turn;  // some turned over
+    }
+    auto floats = [&](int accessor) {
+        const tinygltf::Accessor& a = m.accessors[size_t(accessor)];
+        const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
+        return reinterpret_cast<float*>(m.buffers[0].data.data() + v.byteOffset + a.byteOffset);
+    };
+    for (size_t j = 0; j < joints.size(); ++j) {
+        tinygltf::Node& node = m.nodes[size_t(joints[j])];
+        const Quaternion before = parents[j] < 0 ? Quaternion{} : Conjugate(frame[size_t(parents[j])]);
+        if (!node.translation.empty()) {
+            const Quaternion t = Product(Product(before, {node.translation[0], node.translation[1],
+                                                          node.translation[2], 0}),
+                                         Conjugate(before));
+            node.translation = {t.X, t.Y, t.Z};
+        }
+        const Quaternion rest = Product(before, frame[j]);
+        node.rotation = {rest.X, rest.Y, rest.Z, rest.W};
+        for (tinygltf::Animation& anim : m.animations) {
+            for (const tinygltf::AnimationChannel& c : anim.channels) {
+                if (c.target_node != joints[j] || c.target_path != "rotation") continue;
+                const int output = anim.samplers[size_t(c.sampler)].output;
+                float* q = floats(output);
+                for (size_t k = 0; k < m.accessors[size_t(output)].count; ++k, q += 4) {
+                    const Quaternion r = Product(Product(before, {q[0], q[1], q[2], q[3]}), frame[j]);
+                    q[0] = float(r.X), q[1] = float(r.Y), q[2] = float(r.Z), q[3] = float(r.W);
+                }
+            }
+        }
+        float* ibm = floats(m.skins[0].inverseBindMatrices) + 16 * j;
+        const std::array<double, 16> f = TurnMatrix(Conjugate(frame[j]));
+        std::array<double, 16> was{};
+        std::copy(ibm, ibm + 16, was.begin());
+        for (size_t c = 0; c < 4; ++c)
+            for (size_t r = 0; r < 4; ++r) {
+                double v = 0;
+                for (size_t k = 0; k < 4; ++k) v += f[k * 4 + r] * was[c * 4 + k];
+                ibm[c * 4 + r] = float(v);
+            }
+    }
+    tinygltf::Node armature;
+    armature.name = "Armature";
+    armature.children = {joints[0]};
+    m.nodes.push_back(armature);
+    for (int& n : m.scenes[0].nodes)
+        if (n == joints[0]) n = int(m.nodes.size() - 1);
+    for (tinygltf::Animation& anim : m.animations) anim.extras = tinygltf::Value();
+    return m;
+}
+
+// Such a file comes back exactly as the export wrote it: the skeleton's frames do not matter,
+// only how each mesh moves from its rest, and the scene's copy of the extras stands in for the
+// animations' own.
+TEST(GltfRoundTrip, SkeletonsOfAnotherLayoutComeBackExactly) {
+    for (uint32_t seed : {3u, 11u}) {
+        const ObjectSet set = GenerateObjectSet(FigureShape(seed));
+        Selected s;
+        Select(set.WadData, 0, s);
+        const PreviewModel model = GltfModel(s.Set, 0, -1);
+        const tinygltf::Model m = Restated(Parse(Export(s)), JointParents(model));
+        std::ostringstream stream;
+        tinygltf::TinyGLTF writer;
+        ASSERT_TRUE(writer.WriteGltfSceneToStream(const_cast<tinygltf::Model*>(&m), stream, false, true));
+        const std::string bytes = stream.str();
+        std::vector<GltfAnimation> back;
+        std::string problem;
+        ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem)) << problem;
+        ASSERT_EQ(back.size(), size_t(s.Work.NumWorkAnims));
+        for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
+            const GltfAnimation want = AnimationOf(s.Set, 0, s.Work, p);
+            const GltfAnimation& got = back[size_t(p)];
+            const std::string at = "seed " + std::to_string(seed) + " position " + std::to_string(p);
+            EXPECT_EQ(got.Anim.KeyframeWords, want.Anim.KeyframeWords) << at;
+            ExpectSameRecord(got.Anim.Animation, want.Anim.Animation, at);
+            EXPECT_TRUE(got.Next == want.Next) << at;
+            EXPECT_TRUE(got.StateChanges == want.StateChanges) << at;
+            EXPECT_EQ(got.CommandWords, want.CommandWords) << at;
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 // An edited keyframe: the new pose within half a unit, a new box of the posed meshes.
 TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
     const ObjectSet set = GenerateObjectSet(FigureShape(4));
