@@ -25,6 +25,8 @@ constexpr double kSameTurn = 0.25 * 6.283185307179586 / kSingleAxisUnits;
 // An offset this close to the stored one (in .wad units) is unchanged.
 constexpr double kSameOffset = 0.25;
 constexpr int64_t kFloatComponents = 5126;
+// Joints and the nodes above them: Blender's skeletons have a few dozen.
+constexpr size_t kMostSkeletonNodes = 1024;
 // What a file's compressed parts may unpack to: far more than 32,767 animations need.
 constexpr uint64_t kMostUnpacked = uint64_t(256) << 20;
 
@@ -686,6 +688,21 @@ bool ReadSkeleton(const GlbFile& file, const JsonRef& skin, const PreviewModel& 
         const NodeRest& r = src.Rest[size_t(src.NodeOfJoint[j])];
         return IsIdentity(r.R) && r.S == std::array<double, 3>{1, 1, 1};
     };
+    // Only the joints and the nodes above them move the meshes: the poses walk those alone.
+    std::vector<bool> needed(n, false);
+    size_t count = 0;
+    for (int32_t node : src.NodeOfJoint)
+        for (int32_t up = node; up >= 0 && !needed[size_t(up)]; up = src.ParentOfNode[size_t(up)]) {
+            needed[size_t(up)] = true;
+            ++count;
+        }
+    if (count > kMostSkeletonNodes) {
+        problem = "the skeleton hangs under more than " + std::to_string(kMostSkeletonNodes) + " nodes";
+        return false;
+    }
+    src.Order.erase(std::remove_if(src.Order.begin(), src.Order.end(),
+                                   [&](int32_t node) { return !needed[size_t(node)]; }),
+                    src.Order.end());
     src.Direct = !joints.empty() && src.ParentOfNode[size_t(src.NodeOfJoint[0])] < 0;
     for (size_t j = 0; j < joints.size() && src.Direct; ++j)
         src.Direct = plain(j) && (j == 0 || src.ParentOfNode[size_t(src.NodeOfJoint[j])] ==

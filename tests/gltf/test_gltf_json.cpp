@@ -136,4 +136,51 @@ TEST(GltfJson, BuffersOutsideTheFileAreNeverRead) {
     }
 }
 
+// Skeletons that cannot stand for the moveable's are refused with what is wrong.
+TEST(GltfJson, SkeletonsThatCannotBeReadAreRefused) {
+    const ObjectSet set = GenerateObjectSet(FigureShape(6));
+    Selected s;
+    Select(set.WadData, 0, s);
+    const Bytes glb = Export(s);
+    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    auto replace = [](std::string from, std::string to) {
+        return [from, to](std::string j) {
+            const size_t at = j.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) j.replace(at, from.size(), to);
+            return j;
+        };
+    };
+    // A joint turned at rest takes the skeleton off the export's own layout, so that its inverse
+    // bind matrices are read.
+    const std::string turned = "{\"rotation\":[1,0,0,0],\"name\":\"Mesh 0\"";
+    const struct {
+        const char* What;
+        std::function<std::string(std::string)> Edit;
+        const char* Says;
+    } cases[] = {
+        {"a loop", replace("{\"name\":\"Mesh 1\"", "{\"children\":[0],\"name\":\"Mesh 1\""),
+         "do not form a tree"},
+        {"two parents", replace("{\"name\":\"Mesh 2\"", "{\"children\":[1],\"name\":\"Mesh 2\""),
+         "do not form a tree"},
+        {"a joint past the nodes", replace("\"joints\":[0,", "\"joints\":[999,"), "names no node"},
+        {"a rotation of two numbers", replace("{\"name\":\"Mesh 2\"", "{\"rotation\":[1,2],\"name\":\"Mesh 2\""),
+         "transform that cannot be read"},
+        {"no inverse bind matrices to read",
+         [&](std::string j) {
+             j = replace("{\"name\":\"Mesh 0\"", turned)(j);
+             const size_t at = j.find("\"inverseBindMatrices\":");
+             j.insert(at + 22, "9");
+             return j;
+         },
+         "inverse bind matrices cannot be read"},
+    };
+    for (const auto& c : cases) {
+        std::vector<GltfAnimation> back;
+        std::string problem;
+        EXPECT_FALSE(DecodeGltf(WithJson(glb, c.Edit), model, back, problem)) << c.What;
+        EXPECT_NE(problem.find(c.Says), std::string::npos) << c.What << ": " << problem;
+    }
+}
+
 }  // namespace
