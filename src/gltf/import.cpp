@@ -348,6 +348,15 @@ void PoseOfFile(const Source& src, const std::vector<NodeTracks>& tracks, double
     }
 }
 
+// Transforms of huge numbers multiplied together overflow: such a pose has no words.
+bool Finite(const std::array<double, 3>& root, const std::vector<Quaternion>& rotations) {
+    const auto finite = [](double v) { return std::isfinite(v); };
+    return std::all_of(root.begin(), root.end(), finite) &&
+           std::all_of(rotations.begin(), rotations.end(), [&](const Quaternion& q) {
+               return finite(q.X) && finite(q.Y) && finite(q.Z) && finite(q.W);
+           });
+}
+
 bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
                      std::string& problem) {
     const GlbFile& file = *src.File;
@@ -433,6 +442,10 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
         const double t = float(double(k) * step);
         std::array<double, 3> root{};
         PoseOfFile(src, tracks, t, root, pose.Rotations);
+        if (!Finite(root, pose.Rotations)) {
+            problem = "animation \"" + g.Name + "\" poses its skeleton beyond any number";
+            return false;
+        }
         const double wad[3] = {-root[0] * kGltfUnitsPerMetre, -root[1] * kGltfUnitsPerMetre,
                                root[2] * kGltfUnitsPerMetre};
         for (size_t i = 0; i < 3; ++i)

@@ -166,6 +166,12 @@ TEST(GltfJson, SkeletonsThatCannotBeReadAreRefused) {
         {"a joint past the nodes", replace("\"joints\":[0,", "\"joints\":[999,"), "names no node"},
         {"a rotation of two numbers", replace("{\"name\":\"Mesh 2\"", "{\"rotation\":[1,2],\"name\":\"Mesh 2\""),
          "transform that cannot be read"},
+        {"scales whose product overflows",
+         [&](std::string j) {
+             j = replace("{\"name\":\"Mesh 0\"", "{\"scale\":[1e300,1e300,1e300],\"name\":\"Mesh 0\"")(j);
+             return replace("{\"name\":\"Mesh 1\"", "{\"scale\":[1e300,1e300,1e300],\"name\":\"Mesh 1\"")(j);
+         },
+         "beyond any number"},
         {"no inverse bind matrices to read",
          [&](std::string j) {
              j = replace("{\"name\":\"Mesh 0\"", turned)(j);
