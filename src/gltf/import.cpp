@@ -284,12 +284,17 @@ Matrix34 Compose(const std::array<double, 3>& t, const Quaternion& q, const std:
     return m;
 }
 
-// The rotation of m's 3 x 3 part, its columns scaled back to unit length.
+// The rotation of m's 3 x 3 part, its columns scaled back to unit length; not a number where
+// a column has no length, or none a double holds.
 Quaternion TurnOf(const Matrix34& m) {
     std::array<double, 9> r{};
     for (size_t c = 0; c < 3; ++c) {
         const double len = std::sqrt(m.M[c] * m.M[c] + m.M[4 + c] * m.M[4 + c] + m.M[8 + c] * m.M[8 + c]);
-        for (size_t row = 0; row < 3; ++row) r[row * 3 + c] = len > 0 ? m.M[row * 4 + c] / len : (row == c);
+        if (!(len > 0) || !std::isfinite(len)) {
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            return {nan, nan, nan, nan};
+        }
+        for (size_t row = 0; row < 3; ++row) r[row * 3 + c] = m.M[row * 4 + c] / len;
     }
     return QuaternionOfMatrix(r);
 }
@@ -348,7 +353,8 @@ void PoseOfFile(const Source& src, const std::vector<NodeTracks>& tracks, double
     }
 }
 
-// Transforms of huge numbers multiplied together overflow: such a pose has no words.
+// Transforms of huge numbers multiplied together overflow, and a joint scaled to nothing has
+// no turn: such a pose has no words.
 bool Finite(const std::array<double, 3>& root, const std::vector<Quaternion>& rotations) {
     const auto finite = [](double v) { return std::isfinite(v); };
     return std::all_of(root.begin(), root.end(), finite) &&
@@ -443,7 +449,7 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
         std::array<double, 3> root{};
         PoseOfFile(src, tracks, t, root, pose.Rotations);
         if (!Finite(root, pose.Rotations)) {
-            problem = "animation \"" + g.Name + "\" poses its skeleton beyond any number";
+            problem = "animation \"" + g.Name + "\" poses a joint scaled to nothing or beyond any number";
             return false;
         }
         const double wad[3] = {-root[0] * kGltfUnitsPerMetre, -root[1] * kGltfUnitsPerMetre,

@@ -172,6 +172,8 @@ TEST(GltfJson, SkeletonsThatCannotBeReadAreRefused) {
              return replace("{\"name\":\"Mesh 1\"", "{\"scale\":[1e300,1e300,1e300],\"name\":\"Mesh 1\"")(j);
          },
          "beyond any number"},
+        {"a joint scaled to nothing", replace("{\"name\":\"Mesh 3\"", "{\"scale\":[0,1,1],\"name\":\"Mesh 3\""),
+         "scaled to nothing"},
         {"no inverse bind matrices to read",
          [&](std::string j) {
              j = replace("{\"name\":\"Mesh 0\"", turned)(j);
