@@ -113,11 +113,9 @@ Bytes WithJson(const Bytes& glb, const std::function<std::string(std::string)>& 
 // A buffer named by a URI (another file, or data in the JSON) is never read: its animations'
 // tracks cannot be read, and the import says so.
 TEST(GltfJson, BuffersOutsideTheFileAreNeverRead) {
-    const ObjectSet set = GenerateObjectSet(FigureShape(6));
-    Selected s;
-    Select(set.WadData, 0, s);
-    const Bytes glb = Export(s);
-    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    const ExportedFigure figure(6);
+    const Bytes& glb = figure.Glb;
+    const PreviewModel& model = figure.Model;
     std::vector<GltfAnimation> back;
     std::string problem;
     ASSERT_TRUE(DecodeGltf(WithJson(glb, [](std::string j) { return j; }), model, back, problem))
@@ -138,11 +136,9 @@ TEST(GltfJson, BuffersOutsideTheFileAreNeverRead) {
 
 // Skeletons that cannot stand for the moveable's are refused with what is wrong.
 TEST(GltfJson, SkeletonsThatCannotBeReadAreRefused) {
-    const ObjectSet set = GenerateObjectSet(FigureShape(6));
-    Selected s;
-    Select(set.WadData, 0, s);
-    const Bytes glb = Export(s);
-    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    const ExportedFigure figure(6);
+    const Bytes& glb = figure.Glb;
+    const PreviewModel& model = figure.Model;
     auto replace = [](std::string from, std::string to) {
         return [from, to](std::string j) {
             const size_t at = j.find(from);

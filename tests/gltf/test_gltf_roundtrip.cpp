@@ -375,11 +375,10 @@ namespace {
 
 // Bytes of a file changed at random: refused or read, never a crash or a read past a buffer.
 TEST(GltfRoundTrip, DamagedFilesNeverCrash) {
-    const ObjectSet set = GenerateObjectSet(FigureShape(8));
-    Selected s;
-    Select(set.WadData, 0, s);
-    const Bytes glb = Export(s);
-    const PreviewModel model = GltfModel(s.Set, 0, -1);
+    const ExportedFigure figure(8);
+    const Selected& s = figure.S;
+    const Bytes& glb = figure.Glb;
+    const PreviewModel& model = figure.Model;
     uint32_t seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;

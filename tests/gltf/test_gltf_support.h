@@ -54,6 +54,18 @@ inline Bytes Export(const Selected& s, const GltfExportOptions& options = {}) {
     return glb;
 }
 
+// Moveable 0 of a generated figure set, exported, with the model its file was made for.
+struct ExportedFigure {
+    Selected S;
+    Bytes Glb;
+    PreviewModel Model;
+    explicit ExportedFigure(uint32_t seed) {
+        Select(GenerateObjectSet(FigureShape(seed)).WadData, 0, S);
+        Glb = Export(S);
+        Model = GltfModel(S.Set, 0, -1);
+    }
+};
+
 inline tinygltf::Model Parse(const Bytes& glb) {
     tinygltf::Model m;
     tinygltf::TinyGLTF loader;
