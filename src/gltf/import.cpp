@@ -266,6 +266,7 @@ struct Source {
     std::vector<Matrix34> InverseBind;   // per joint, in glTF's axes
     std::vector<std::array<double, 3>> Bind;  // each mesh's rest place, in glTF's axes
     JsonRef Copy;  // the scene's copy of the animations' extras, by name
+    std::vector<bool> Moves;  // per node: whether its tracks move a mesh
 };
 
 // One node's tracks in an animation.
@@ -297,11 +298,6 @@ Quaternion TurnOf(const Matrix34& m) {
         for (size_t row = 0; row < 3; ++row) r[row * 3 + c] = m.M[row * 4 + c] / len;
     }
     return QuaternionOfMatrix(r);
-}
-
-Quaternion Times(const Quaternion& a, const Quaternion& b) {
-    return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y, a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
-            a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W, a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
 }
 
 Quaternion Inverse(const Quaternion& q) { return {-q.X, -q.Y, -q.Z, q.W}; }
@@ -348,7 +344,7 @@ void PoseOfFile(const Source& src, const std::vector<NodeTracks>& tracks, double
     }
     for (size_t j = 0; j < meshes; ++j) {
         const int32_t parent = src.Parents[j];
-        const Quaternion local = parent < 0 ? turned[j] : Times(Inverse(turned[size_t(parent)]), turned[j]);
+        const Quaternion local = parent < 0 ? turned[j] : Multiply(Inverse(turned[size_t(parent)]), turned[j]);
         rotations[j] = FromGltfAxes(local);
     }
 }
@@ -379,7 +375,7 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
     for (const JsonRef& c : anim.Get("channels").Items()) {
         const JsonRef target = c.Get("target");
         const int64_t node = IntOf(target, "node", -1), sampler = IntOf(c, "sampler", -1);
-        if (node < 0 || uint64_t(node) >= tracks.size()) continue;
+        if (node < 0 || uint64_t(node) >= tracks.size() || !src.Moves[size_t(node)]) continue;
         const std::string_view path = target.Get("path").Text();
         const bool rotation = path == "rotation", scale = path == "scale";
         if (!rotation && !scale && path != "translation") continue;
@@ -726,7 +722,12 @@ bool ReadSkeleton(const GlbFile& file, const JsonRef& skin, const PreviewModel& 
     for (size_t j = 0; j < joints.size() && src.Direct; ++j)
         src.Direct = plain(j) && (j == 0 || src.ParentOfNode[size_t(src.NodeOfJoint[j])] ==
                                                 src.NodeOfJoint[size_t(src.Parents[j])]);
-    if (src.Direct) return true;
+    src.Moves = needed;
+    if (src.Direct) {
+        src.Moves.assign(n, false);
+        for (int32_t node : src.NodeOfJoint) src.Moves[size_t(node)] = true;
+        return true;
+    }
 
     src.InverseBind.assign(joints.size(), Matrix34::Identity());
     if (skin.Has("inverseBindMatrices")) {

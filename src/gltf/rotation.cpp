@@ -12,13 +12,6 @@ constexpr double kZero = 1e-5;
 // Where cos X is this small, X is a quarter turn (the nearest stored X is 6e-3 away).
 constexpr double kGimbal = 1e-4;
 
-Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
-    return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y,
-            a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
-            a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W,
-            a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
-}
-
 Quaternion AboutAxis(int32_t axis, double angle) {
     Quaternion q;
     const double s = std::sin(angle / 2);
@@ -74,6 +67,13 @@ AxisUnits NearestAxisUnits(const Quaternion& q, const AxisUnits& previous) {
 }
 
 }  // namespace
+
+Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
+    return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y,
+            a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
+            a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W,
+            a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
+}
 
 RotationWords ReadRotationWords(const int16_t* words, size_t available) {
     RotationWords r;

@@ -41,6 +41,9 @@ RotationWords ThreeAxisWords(const AxisUnits& a);
 // axis 0, 1, 2 = X, Y, Z; angle in 4096ths of a turn.
 RotationWords SingleAxisWords(int32_t axis, int32_t angle);
 
+// a then b (the Hamilton product a x b).
+Quaternion Multiply(const Quaternion& a, const Quaternion& b);
+
 // The exact rotation the words store (identity for Count 0).
 Quaternion QuaternionOf(const RotationWords& r);
 Quaternion ToGltfAxes(const Quaternion& q);
