@@ -148,6 +148,7 @@ void Main_Frm::Mnu_File_ImportGltf_Click() {
         [this, mov = *m, glb, path, file, total](const Placement& choice) {
             const GltfImportRequest request{choice.Chosen, choice.At, choice.Replace,
                                             choice.Redirect};
+            const int32_t before = session_.Work().NumWorkAnims;
             GltfResult r;
             bool ran = false;
             // One undo step; on a refusal the set is as it was.
@@ -157,6 +158,10 @@ void Main_Frm::Mnu_File_ImportGltf_Click() {
                 return r.Ok;
             });
             if (done) {
+                // The first imported line is selected, as after Insert from set.
+                const int count = AniLst->count();
+                const int32_t first = request.Replace ? 0 : request.At.value_or(before);
+                if (count > 0) SelectAniLine(std::clamp(first, 0, count - 1));
                 const size_t n = request.Animations.empty() ? total : request.Animations.size();
                 Note->Say(QLatin1String("Imported ") + QString::number(n) +
                           QLatin1String(" animation(s) from ") + file);

@@ -323,6 +323,7 @@ class TestSavingAndGltf : public WindowTest {
         QCOMPARE(after.size(), 2 * before.size());
         QCOMPARE(after.mid(0, before.size()), before);
         QVERIFY(after.last().contains("(new)"));
+        QCOMPARE(e->List("AniLst")->ListIndex(), before.size());
         QCOMPARE(e->Get<QLabel>("StatusNote")->text(),
                  QString("Imported %1 animation(s) from all.glb").arg(before.size()));
         QVERIFY(e->Window->HasUnsavedEdits());
@@ -378,6 +379,7 @@ class TestSavingAndGltf : public WindowTest {
         QVERIFY2(!dialog, dialog ? qPrintable(dialog->findChild<QLabel*>("Problems")->text()) : "");
         QVERIFY2(e->Fake.Messages.isEmpty(), qPrintable(e->Fake.MessageTexts().join("\n")));
         QCOMPARE(StateIDs(*e), stateIDs);
+        QCOMPARE(e->List("AniLst")->ListIndex(), at < 0 ? 0 : at);  // the first imported line
         if (chosen.isEmpty() && at < 0) QCOMPARE(e->Window->objectSet().WadData, before);
         QCOMPARE(e->Get<QLabel>("StatusNote")->text(),
                  QString("Imported %1 animation(s) from all.glb")
