@@ -256,8 +256,11 @@ const std::vector<Command>& Commands() {
          "default all), at position P (default the end), or with --replace in place of all of\n"
          "OBJECT's. The file's skeleton must have a joint per mesh of OBJECT. Keyframes are\n"
          "sampled at each animation's FrameRate; a pose the file leaves as exported keeps its\n"
-         "stored words. The file's animations stand for the list of the moveable they were\n"
-         "exported from (OBJ below), and their links follow the rules of insert:\n"
+         "stored words. Written back by Blender (set its scene to 30 fps before importing), an\n"
+         "action that keeps its name keeps its record, links, state changes and commands: the\n"
+         "scene carries a copy of them. The file's animations stand for the list of the\n"
+         "moveable they were exported from (OBJ below), and their links follow the rules of\n"
+         "insert:\n"
          TESSIVANE_TABLE_RULES,
          3,
          false,
