@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <map>
 
@@ -178,7 +180,7 @@ void WriteAnimationExtras(JsonOut& o, const GltfAnimation& g, size_t wordStart) 
         j += n;
     }
     o.End();
-    o.Field("numCommands", g.NumCommands).Field("position", g.Position);
+    o.Field("numCommands", g.NumCommands).Field("position", g.Position).Field("order", g.Order);
     o.Field("commandOffset", g.CommandOffset).Field("stateChangeOffset", g.StateChangeOffset);
     o.Field("keyframeWordStart", int64_t(wordStart));
     o.Field("keyframeWordCount", int64_t(KeyframeWordsHeld(g.Anim)));
@@ -214,11 +216,11 @@ void AddAnimation(Builder& b, const GltfAnimation& g, size_t meshes) {
     const WorkAnimation& w = g.Anim;
     const int32_t held = KeyframesHeld(w);
     const auto keys = size_t(std::max(1, held));
-    const double step = std::max(1, int(w.Animation.FrameRate())) / 30.0;
+    const int32_t rate = std::max(1, int(w.Animation.FrameRate()));
     std::vector<float> times(keys), offsets(keys * 3);
     std::vector<std::vector<float>> rotations(meshes, std::vector<float>(keys * 4));
     for (size_t k = 0; k < keys; ++k) {
-        times[k] = float(double(k) * step);
+        times[k] = KeyframeTime(int64_t(k), rate);
         const auto o = KeyframeOffset(w, int32_t(k));
         const auto p = GltfPoint(o[0], o[1], o[2]);
         std::copy(p.begin(), p.end(), offsets.begin() + ptrdiff_t(k * 3));
@@ -434,13 +436,12 @@ bool Deflate(const std::vector<unsigned char>& data, std::vector<unsigned char>&
     return status == Z_STREAM_END;
 }
 
-// The copy of the animations' extras as the scene's extras hold it: base64 of the JSON text's
-// length (four bytes, little-endian) and its zlib stream.
-bool PackedCopy(const std::string& json, std::string& out) {
+// Bytes as the scene's extras hold them (Blender keeps those of a scene, as strings): base64
+// of their length (four bytes, little-endian) and their zlib stream.
+bool Packed(const std::vector<unsigned char>& data, int strategy, std::string& out) {
     std::vector<unsigned char> packed;
-    if (!Deflate(std::vector<unsigned char>(json.begin(), json.end()), packed, Z_DEFAULT_STRATEGY))
-        return false;
-    const auto n = uint32_t(json.size());
+    if (!Deflate(data, packed, strategy)) return false;
+    const auto n = uint32_t(data.size());
     packed.insert(packed.begin(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
     out = Base64Encode(packed);
     return true;
@@ -470,6 +471,13 @@ void WriteGlb(const std::string& json, const std::vector<unsigned char>& bin, By
 }
 
 }  // namespace
+
+float KeyframeTime(int64_t k, int32_t frameRate) {
+    const double exact = double(k) * frameRate / 30.0;
+    float t = float(exact);
+    if (double(t) < exact) t = std::nextafter(t, std::numeric_limits<float>::infinity());
+    return t;
+}
 
 PreviewModel GltfModel(const WadObjectSet& set, int32_t m, int32_t skin) {
     PreviewModel model = DecodeModel(set, m);
@@ -568,26 +576,25 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
                                                           : options.MoveableName;
     AddSkinnedMesh(b, model, DecodeTextures(set), name);
     b.Copy.Object();
-    for (int32_t p : positions) AddAnimation(b, AnimationOf(set, m, ws, p), model.Meshes.size());
-    b.Copy.End();
-    std::string copy;
-    if (!PackedCopy(b.CopyText, copy)) {
-        problem = "the animations' extras cannot be compressed";
-        return false;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        GltfAnimation g = AnimationOf(set, m, ws, positions[i]);
+        g.Order = int32_t(i);
+        AddAnimation(b, g, model.Meshes.size());
     }
-    // The words as little-endian 16-bit values, deflated at zlib's fastest level: as they are
-    // they would add a quarter to the file.
+    b.Copy.End();
+    // The coded keyframe words as little-endian 16-bit values.
     std::vector<unsigned char> words(b.Words.size() * 2);
     for (size_t i = 0; i < b.Words.size(); ++i) {
         words[2 * i] = uint8_t(uint16_t(b.Words[i]) & 0xFF);
         words[2 * i + 1] = uint8_t(uint16_t(b.Words[i]) >> 8);
     }
-    std::vector<unsigned char> deflated;
-    if (!Deflate(words, deflated, Z_RLE)) {
-        problem = "the keyframe words cannot be compressed";
+    std::string copy, packedWords;
+    if (!Packed(std::vector<unsigned char>(b.CopyText.begin(), b.CopyText.end()), Z_DEFAULT_STRATEGY,
+                copy) ||
+        !Packed(words, Z_RLE, packedWords)) {
+        problem = "the animations' extras cannot be compressed";
         return false;
     }
-    const int wordsView = b.View(deflated.data(), deflated.size());
     while (b.Bin.size() % 4 != 0) b.Bin.push_back(0);
 
     std::string json;
@@ -596,7 +603,8 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
     o.Object();
     o.Key("asset").Object().Field("version", "2.0").Field("generator", "Tessivane").End();
     o.Field("scene", 0).Key("scenes").Array().Object().Field("name", name);
-    o.Key("extras").Object().Field("tessivaneAnimations", copy).End();
+    o.Key("extras").Object().Field("tessivaneAnimations", copy);
+    o.Field("tessivaneKeyframeWords", packedWords).End();
     o.Key("nodes").Array().Int(0).Int(b.Nodes.Count - 1).End().End().End();
     for (auto [key, part] : {std::pair<const char*, JsonArray*>{"nodes", &b.Nodes},
                              {"meshes", &b.Meshes}, {"skins", &b.Skins}, {"materials", &b.Materials},
@@ -614,8 +622,6 @@ bool ExportGltf(const WadObjectSet& set, int32_t m, const WorkingSet& ws,
     o.Key("extras").Object().Field("set", options.SetName).Field("moveable", m);
     o.Field("objectID", set.Moveables[size_t(m)].ObjectID()).Field("name", options.MoveableName);
     o.Field("meshSource", model.MeshSource);
-    o.Key("keyframeWords").Object().Field("bufferView", wordsView);
-    o.Field("count", int64_t(b.Words.size())).Field("encoding", "predicted").End();
     o.End();
     o.End();
     WriteGlb(json, b.Bin, out);

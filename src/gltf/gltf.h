@@ -20,6 +20,11 @@
 // 512 .wad units make a metre; glTF's (x, y, z) is the .wad's (-x, -y, z) over this.
 constexpr double kGltfUnitsPerMetre = 512.0;
 
+// The time of keyframe k of an animation of the given FrameRate, k x FrameRate / 30 s: the
+// float nearest it that is not below it, so that a program finding frames as time x 30 (as
+// Blender does) finds k x FrameRate and not one frame less.
+float KeyframeTime(int64_t k, int32_t frameRate);
+
 struct GltfExportOptions {
     std::string SetName;       // named in the file's extras
     std::string MoveableName;  // named in the file's extras and as the mesh
@@ -91,6 +96,7 @@ struct GltfAnimation {
     std::vector<int16_t> CommandWords;
     int32_t NumCommands = 0;
     int32_t Position = -1;  // its position in the exported moveable's list (-1: unknown)
+    int32_t Order = -1;     // its place among the file's animations as exported (-1: unknown)
     // Where the set held its command words and state change records (-1: unknown): an import
     // into that set puts records that are still there back where they were.
     int32_t CommandOffset = -1;

@@ -25,6 +25,8 @@ constexpr double kSameTurn = 0.25 * 6.283185307179586 / kSingleAxisUnits;
 // An offset this close to the stored one (in .wad units) is unchanged.
 constexpr double kSameOffset = 0.25;
 constexpr int64_t kFloatComponents = 5126;
+// Keyframe times closer than this (in seconds) are the same keyframe: a frame is a thirtieth.
+constexpr double kSameTime = 1e-5;
 // Joints and the nodes above them: Blender's skeletons have a few dozen.
 constexpr size_t kMostSkeletonNodes = 1024;
 // What a file's compressed parts may unpack to: far more than 32,767 animations need.
@@ -191,6 +193,9 @@ Values Sample(const Track& track, double t) {
     };
     const size_t after = size_t(std::upper_bound(track.Times.begin(), track.Times.end(), t) -
                                 track.Times.begin());
+    // A key this close is the keyframe itself, whichever float the writer chose for its time.
+    if (after > 0 && t - track.Times[after - 1] <= kSameTime) return value(after - 1);
+    if (after < n && track.Times[after] - t <= kSameTime) return value(after);
     if (after == 0) return value(0);
     if (after == n || track.Times[after - 1] == t || track.Step) return value(after - 1);
     const double t0 = track.Times[after - 1], t1 = track.Times[after];
@@ -441,7 +446,7 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
     pose.Rotations.resize(meshes);
     for (int64_t k = 0; k < keys; ++k) {
         // What the floats say at this keyframe.
-        const double t = float(double(k) * step);
+        const double t = KeyframeTime(k, rate);
         std::array<double, 3> root{};
         PoseOfFile(src, tracks, t, root, pose.Rotations);
         if (!Finite(root, pose.Rotations)) {
@@ -579,6 +584,8 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
                                                 -32768, 32767));
     const int64_t position = IntOf(x, "position", -1);
     g.Position = position >= 0 && position <= kMostPosition ? int32_t(position) : -1;
+    const int64_t order = IntOf(x, "order", -1);
+    g.Order = order >= 0 && order <= kMostPosition ? int32_t(order) : -1;
     g.CommandOffset = OffsetOf(x, "commandOffset");
     g.StateChangeOffset = OffsetOf(x, "stateChangeOffset");
     a.SetNumStateChanges(static_cast<uint16_t>(g.StateChanges.size()));
@@ -586,25 +593,49 @@ bool DecodeAnimation(const Source& src, const JsonRef& anim, GltfAnimation& g,
     return true;
 }
 
-// The keyframe words the file's extras name (a deflated view of little-endian words); none
-// when they are missing or do not inflate to the count given.
-std::vector<int16_t> StoredWords(const GlbFile& file) {
+// Bytes the scene's extras hold as a string (base64 of their length, four bytes little-endian,
+// and their zlib stream); none where the string is missing or damaged.
+std::vector<unsigned char> Unpacked(std::string_view text) {
+    std::vector<unsigned char> packed;
+    if (!Base64Decode(text, packed) || packed.size() < 4) return {};
+    const uint64_t n = uint64_t(packed[0]) | uint64_t(packed[1]) << 8 | uint64_t(packed[2]) << 16 |
+                       uint64_t(packed[3]) << 24;
+    // Deflate shrinks at most about a thousand to one: a larger length is a lie.
+    if (n == 0 || n > uint64_t(packed.size()) * 1100 + 64 || n > kMostUnpacked) return {};
+    std::vector<unsigned char> out(static_cast<size_t>(n));
+    uLongf got = uLongf(n);
+    if (uncompress(out.data(), &got, packed.data() + 4, uLong(packed.size() - 4)) != Z_OK || got != n)
+        return {};
+    return out;
+}
+
+JsonRef SceneExtras(const GlbFile& file) {
+    const std::vector<JsonRef> scenes = file.Root.Get("scenes").Items();
+    const int64_t scene = IntOf(file.Root, "scene", 0);
+    if (scene < 0 || uint64_t(scene) >= scenes.size()) return {};
+    return scenes[size_t(scene)].Get("extras");
+}
+
+// The file's stored keyframe words: the scene's, coded against the floats (predicted); or in
+// files of the first version, a deflated buffer view the file's extras name, each word as its
+// difference from the keyframe before. None where they are missing or damaged.
+std::vector<int16_t> StoredWords(const GlbFile& file, bool& predicted) {
+    std::vector<unsigned char> bytes = Unpacked(SceneExtras(file).Get("tessivaneKeyframeWords").Text());
+    predicted = !bytes.empty();
     const JsonRef w = file.Root.Get("extras").Get("keyframeWords");
-    const int64_t count = IntOf(w, "count", -1);
     const unsigned char* data = nullptr;
     size_t size = 0;
-    const std::string_view encoding = w.Get("encoding").Text();
-    if ((encoding != "predicted" && encoding != "deflate") ||
-        !ViewBytes(file, IntOf(w, "bufferView", -1), data, size))
-        return {};
-    // Deflate shrinks at most about a thousand to one: a larger count is a lie.
-    if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64 ||
-        uint64_t(count) * 2 > kMostUnpacked)
-        return {};
-    std::vector<unsigned char> bytes(size_t(count) * 2);
-    uLongf got = uLongf(bytes.size());
-    if (uncompress(bytes.data(), &got, data, uLong(size)) != Z_OK || got != bytes.size()) return {};
-    std::vector<int16_t> words(static_cast<size_t>(count));
+    if (!predicted && w.Get("encoding").Text() == "deflate" &&
+        ViewBytes(file, IntOf(w, "bufferView", -1), data, size)) {
+        const int64_t count = IntOf(w, "count", -1);
+        if (count <= 0 || uint64_t(count) * 2 > uint64_t(size) * 1100 + 64 ||
+            uint64_t(count) * 2 > kMostUnpacked)
+            return {};
+        bytes.resize(size_t(count) * 2);
+        uLongf got = uLongf(bytes.size());
+        if (uncompress(bytes.data(), &got, data, uLong(size)) != Z_OK || got != bytes.size()) return {};
+    }
+    std::vector<int16_t> words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
     return words;
@@ -750,28 +781,14 @@ bool ReadSkeleton(const GlbFile& file, const JsonRef& skin, const PreviewModel& 
 
 namespace {
 
-// The scene's copy of the animations' extras (base64 of the JSON text's length, four bytes
-// little-endian, and its zlib stream) read into doc; none where it is missing or damaged.
+// The scene's copy of the animations' extras, read into doc; none where it is missing or
+// damaged.
 JsonRef ExtrasCopy(const GlbFile& file, JsonIn& doc) {
-    const std::vector<JsonRef> scenes = file.Root.Get("scenes").Items();
-    const int64_t scene = IntOf(file.Root, "scene", 0);
-    if (scene < 0 || uint64_t(scene) >= scenes.size()) return {};
-    std::vector<unsigned char> packed;
-    if (!Base64Decode(scenes[size_t(scene)].Get("extras").Get("tessivaneAnimations").Text(), packed) ||
-        packed.size() < 4)
-        return {};
-    const uint64_t n = uint64_t(packed[0]) | uint64_t(packed[1]) << 8 | uint64_t(packed[2]) << 16 |
-                       uint64_t(packed[3]) << 24;
-    // Deflate shrinks at most about a thousand to one: a larger length is a lie.
-    if (n == 0 || n > uint64_t(packed.size()) * 1100 + 64 || n > kMostUnpacked) return {};
-    std::string text(size_t(n), '\0');
-    uLongf got = uLongf(n);
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &got, packed.data() + 4, uLong(packed.size() - 4)) !=
-            Z_OK ||
-        got != n)
-        return {};
+    const std::vector<unsigned char> text = Unpacked(SceneExtras(file).Get("tessivaneAnimations").Text());
     std::string problem;
-    if (!doc.Read(text, problem)) return {};
+    if (text.empty() || !doc.Read(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                  problem))
+        return {};
     return doc.Root();
 }
 
@@ -799,8 +816,7 @@ bool DecodeGltf(const Bytes& glb, const PreviewModel& model, std::vector<GltfAni
     if (!ReadSkeleton(file, skins[0], model, src, problem)) return false;
     JsonIn copy;
     src.Copy = ExtrasCopy(file, copy);
-    src.Words = StoredWords(file);
-    src.Predicted = file.Root.Get("extras").Get("keyframeWords").Get("encoding").Text() == "predicted";
+    src.Words = StoredWords(file, src.Predicted);
     std::vector<GltfAnimation> decoded;
     for (const JsonRef& anim : file.Root.Get("animations").Items()) {
         GltfAnimation g;

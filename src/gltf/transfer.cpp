@@ -1,6 +1,7 @@
 #include "gltf/transfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "preview/model.h"
@@ -239,8 +240,17 @@ GltfResult ImportGltf(WadObjectSet& set, int32_t m, const Bytes& glb, const std:
                           std::to_string(anims.size()) + ")");
         insert.Positions.push_back(position[size_t(i)]);
     }
-    if (request.Animations.empty())
-        for (int32_t p : position) insert.Positions.push_back(p);
+    // All of them go in the order they were exported, which a program may have changed (Blender
+    // sorts actions by name); those whose order is not known follow in the file's order.
+    if (request.Animations.empty()) {
+        std::vector<size_t> byOrder(anims.size());
+        for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = i;
+        std::stable_sort(byOrder.begin(), byOrder.end(), [&](size_t a, size_t b) {
+            const auto key = [&](size_t i) { return anims[i].Order < 0 ? INT32_MAX : anims[i].Order; };
+            return key(a) < key(b);
+        });
+        for (size_t i : byOrder) insert.Positions.push_back(position[i]);
+    }
     insert.Source = &source.Set;
     insert.TakenFrom = source.TakenFrom;
     insert.SourceMoveable = 0;

@@ -12,7 +12,8 @@
 #include "gltf/gltf.h"
 
 struct GltfImportRequest {
-    std::vector<int32_t> Animations;  // the file's animations, by their order in it; empty: all
+    // The file's animations, by their order in it; empty: all, in the order they were exported.
+    std::vector<int32_t> Animations;
     std::optional<int32_t> At;        // position in the moveable's list; default: the end
     bool Replace = false;             // the imported animations become the whole list
     std::optional<int32_t> Redirect;  // see InsertRequest

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "gltf/base64.h"
 #include "preview/pose.h"
 #include "test_gltf_support.h"
 
@@ -154,15 +155,20 @@ TEST(GltfExport, TimesFollowFrameRateAndExtrasNameTheRecords) {
     ASSERT_EQ(m.animations.size(), 2u);
     EXPECT_EQ(m.animations[0].name, AnimListLine(s.Work, 1));
     EXPECT_EQ(m.animations[1].name, AnimListLine(s.Work, 0));
-    const tinygltf::Value& stored = m.extras.Get("keyframeWords");
-    ASSERT_EQ(stored.Get("encoding").Get<std::string>(), "predicted");
-    const tinygltf::BufferView& view = m.bufferViews[size_t(stored.Get("bufferView").Get<int>())];
-    std::vector<int16_t> words(size_t(stored.Get("count").Get<int>()));
+    // The coded words: in the scene's extras, base64 of their length in bytes (four bytes,
+    // little-endian) and their zlib stream.
+    std::vector<unsigned char> packed;
+    ASSERT_TRUE(Base64Decode(m.scenes[0].extras.Get("tessivaneKeyframeWords").Get<std::string>(), packed));
+    ASSERT_GE(packed.size(), 4u);
+    const uint32_t bytes = uint32_t(packed[0]) | uint32_t(packed[1]) << 8 | uint32_t(packed[2]) << 16 |
+                           uint32_t(packed[3]) << 24;
+    std::vector<int16_t> words(bytes / 2);
     uLongf length = uLongf(words.size() * 2);
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(words.data()), &length,
-                         m.buffers[0].data.data() + view.byteOffset, uLong(view.byteLength)),
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(words.data()), &length, packed.data() + 4,
+                         uLong(packed.size() - 4)),
               Z_OK);
-    ASSERT_EQ(length, words.size() * 2);
+    ASSERT_EQ(length, bytes);
+    EXPECT_FALSE(m.extras.Has("keyframeWords"));
     for (size_t a = 0; a < 2; ++a) {
         const WorkAnimation& w = *WorkAnimAt(s.Work, options.Positions[a]);
         const int rate = std::max(1, int(w.Animation.FrameRate()));
@@ -253,7 +259,7 @@ TEST(GltfExport, TheKhronosValidatorFindsNoErrors) {
 
 // Blender reads the file as one armature with a bone per mesh and an action per animation;
 // written back by Blender (its scene at 30 frames a second), the file comes in again with every
-// record, link, state change and command, and every keyframe in the same pose.
+// record, link, state change and command, and every keyframe's words as they were stored.
 TEST(GltfExport, BlenderImportsAnArmatureAndItsActionsAndWritesThemBack) {
     if (!OnPath("blender")) GTEST_SKIP() << "blender is not installed";
     const ObjectSet set = GenerateObjectSet(FigureShape(13));
@@ -293,16 +299,16 @@ TEST(GltfExport, BlenderImportsAnArmatureAndItsActionsAndWritesThemBack) {
         const GltfAnimation& got = again[size_t(p)];
         const std::string at = "position " + std::to_string(p);
         EXPECT_EQ(got.Name, was.Name) << at;
-        // FrameRate, StateID, the speeds and FrameStart: what Blender has no place for. The
-        // keyframes come in as new words, of a size of their own.
-        for (size_t i = 4; i < 26; ++i) {
-            if (i == 5) continue;
+        // FrameRate, the keyframe size, StateID, the speeds, FrameStart and FrameEnd: what
+        // Blender has no place for.
+        for (size_t i = 4; i < 28; ++i)
             EXPECT_EQ(got.Anim.Animation.Bytes[i], was.Anim.Animation.Bytes[i]) << at << " byte " << i;
-        }
         EXPECT_EQ(got.Anim.Animation.NextFrame(), was.Anim.Animation.NextFrame()) << at;
         EXPECT_TRUE(got.Next == was.Next) << at;
         EXPECT_TRUE(got.StateChanges == was.StateChanges) << at;
         EXPECT_EQ(got.CommandWords, was.CommandWords) << at;
+        // Unedited, every keyframe comes back as it was stored, words and box.
+        EXPECT_EQ(got.Anim.KeyframeWords, was.Anim.KeyframeWords) << at;
         ASSERT_GE(KeyframesHeld(got.Anim), KeyframesHeld(was.Anim)) << at;
         for (int32_t k = 0; k < KeyframesHeld(was.Anim); ++k) {
             const std::vector<Matrix34> a = PoseAtKeyframe(model, was.Anim, k, k).Meshes;

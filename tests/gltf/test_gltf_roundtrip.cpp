@@ -3,6 +3,7 @@
 // files that do not fit the moveable are refused.
 
 #include <cmath>
+#include <set>
 
 #include <zlib.h>
 
@@ -146,6 +147,7 @@ TEST(GltfRoundTrip, FilesOfTheFirstVersionComeBackExactly) {
         {"count", tinygltf::Value(int(count))},
         {"encoding", tinygltf::Value(std::string("deflate"))}});
     m.extras = tinygltf::Value(root);
+    m.scenes[0].extras = tinygltf::Value();  // that version's scenes had no extras
     std::ostringstream stream;
     tinygltf::TinyGLTF writer;
     ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
@@ -177,7 +179,7 @@ std::array<double, 16> TurnMatrix(const Quaternion& q) {
 // A file as another program writes it back: each joint turned in a frame of its own (as
 // Blender points its bones), every rest place, animated rotation and inverse bind matrix
 // restated in those frames, the skeleton hung under a node of the program's, and the
-// animations' own extras dropped (the scene keeps its copy). The meshes move as before.
+// animations' and the file's extras dropped (the scene's are kept). The meshes move as before.
 tinygltf::Model Restated(tinygltf::Model m, const std::vector<int32_t>& parents) {
     const std::vector<int>& joints = m.skins[0].joints;
     std::vector<Quaternion> frame(joints.size());
@@ -233,6 +235,7 @@ tinygltf::Model Restated(tinygltf::Model m, const std::vector<int32_t>& parents)
     for (int& n : m.scenes[0].nodes)
         if (n == joints[0]) n = int(m.nodes.size() - 1);
     for (tinygltf::Animation& anim : m.animations) anim.extras = tinygltf::Value();
+    m.extras = tinygltf::Value();
     return m;
 }
 
@@ -266,6 +269,44 @@ TEST(GltfRoundTrip, SkeletonsOfAnotherLayoutComeBackExactly) {
             if (::testing::Test::HasFailure()) return;
         }
     }
+}
+
+// Keyframe times lie on or just after k x FrameRate / 30 s, so that a program finding frames
+// as time x 30 finds every keyframe; the import takes a key within a hundredth of a frame of
+// a keyframe's time as that keyframe, so times another program rounded come back exactly.
+TEST(GltfRoundTrip, KeyframeTimesSurviveAnotherProgramsRounding) {
+    for (const int32_t rate : {1, 2, 3, 4, 7, 255}) {
+        for (int64_t k = 0; k < 70000; ++k) {
+            const double exact = double(k) * rate / 30.0;
+            const float t = KeyframeTime(k, rate);
+            ASSERT_GE(double(t), exact) << k << " at rate " << rate;
+            ASSERT_LT(double(std::nextafter(t, 0.0f)), exact + (k == 0 ? 1e-30 : 0)) << k << " at rate " << rate;
+            ASSERT_GE(double(t) * 30, double(k * rate)) << k << " at rate " << rate;
+        }
+    }
+    const ExportedFigure figure(9);
+    tinygltf::Model m = Parse(figure.Glb);
+    // Every time a float or two earlier, as a program that writes k / 30 rounded down would.
+    std::set<int> inputs;
+    for (const tinygltf::Animation& anim : m.animations)
+        for (const tinygltf::AnimationSampler& sampler : anim.samplers) inputs.insert(sampler.input);
+    for (int input : inputs) {
+        const tinygltf::Accessor& a = m.accessors[size_t(input)];
+        const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
+        auto* times = reinterpret_cast<float*>(m.buffers[0].data.data() + v.byteOffset + a.byteOffset);
+        for (size_t k = 1; k < a.count; ++k)
+            times[k] = std::nextafter(std::nextafter(times[k], 0.0f), 0.0f);
+    }
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
+    const std::string bytes = stream.str();
+    std::vector<GltfAnimation> back;
+    std::string problem;
+    ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), figure.Model, back, problem)) << problem;
+    ASSERT_EQ(back.size(), size_t(figure.S.Work.NumWorkAnims));
+    for (int32_t p = 0; p < figure.S.Work.NumWorkAnims; ++p)
+        EXPECT_EQ(back[size_t(p)].Anim.KeyframeWords, WorkAnimAt(figure.S.Work, p)->KeyframeWords) << p;
 }
 
 // An edited keyframe: the new pose within half a unit, a new box of the posed meshes.
