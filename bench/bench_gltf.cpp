@@ -157,22 +157,26 @@ void BM_ExportGltf(benchmark::State& state, const Scene& s) {
         benchmark::DoNotOptimize(ExportGltf(s.Wad, s.Moveable, s.Work, {}, out, problem));
     }
     // What the file must hold: per keyframe a time, a translation and a rotation per joint, in
-    // floats; the mesh buffers and pages as written (the binary chunk less the animation floats
-    // and the deflated copy of the keyframe words).
+    // floats; the mesh buffers and pages as written (the binary chunk less the animation
+    // floats). The coded keyframe words and the copy of the extras travel in the scene's
+    // extras, in the JSON chunk.
     const int64_t keyframes = KeyframesOf(s);
     const double floats = double(keyframes) * (1 + 3 + 4 * double(s.Model.Meshes.size())) * 4;
     tinygltf::Model file;
     tinygltf::TinyGLTF loader;
     std::string err, warn;
     loader.SetImageLoader(NoImages, nullptr);
-    double words = 0;
-    if (loader.LoadBinaryFromMemory(&file, &err, &warn, s.File.data(), unsigned(s.File.size())))
-        words = double(file.bufferViews[size_t(file.extras.Get("keyframeWords").Get("bufferView")
-                                                   .Get<int>())].byteLength);
+    double words = 0, copy = 0;
+    if (loader.LoadBinaryFromMemory(&file, &err, &warn, s.File.data(), unsigned(s.File.size())) &&
+        !file.scenes.empty()) {
+        words = double(file.scenes[0].extras.Get("tessivaneKeyframeWords").Get<std::string>().size());
+        copy = double(file.scenes[0].extras.Get("tessivaneAnimations").Get<std::string>().size());
+    }
     uint32_t json = 0, bin = 0;
     std::memcpy(&json, s.File.data() + 12, 4);
     if (s.File.size() > 20 + json + 8) std::memcpy(&bin, s.File.data() + 20 + json, 4);
-    const double meshesAndPages = double(bin) - floats - words;
+    const double meshesAndPages = double(bin) - floats;
+    state.counters["copy_MB"] = copy / 1e6;
     state.counters["words_MB"] = words / 1e6;
     state.counters["file_MB"] = double(s.File.size()) / 1e6;
     state.counters["json_MB"] = double(json) / 1e6;
