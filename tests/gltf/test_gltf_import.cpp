@@ -123,15 +123,12 @@ TEST(GltfImport, AnEditedPoseComesIn) {
     auto* o = reinterpret_cast<float*>(file.buffers[0].data.data() + view.byteOffset +
                                        accessor.byteOffset);
     o[2] = float(o[2] + 250.4 / kGltfUnitsPerMetre);  // .wad z grows by 250.4
-    std::ostringstream stream;
-    tinygltf::TinyGLTF writer;
-    ASSERT_TRUE(writer.WriteGltfSceneToStream(&file, stream, false, true));
-    const std::string bytes = stream.str();
+    const Bytes written = Written(file);
 
     WadObjectSet set = original;
     GltfImportRequest request;
     request.Replace = true;
-    const GltfResult r = Import(set, 0, Bytes(bytes.begin(), bytes.end()), request);
+    const GltfResult r = Import(set, 0, written, request);
     ASSERT_TRUE(r.Ok) << r.Message;
     Selected after;
     Select(set, 0, after);

@@ -148,14 +148,11 @@ TEST(GltfRoundTrip, FilesOfTheFirstVersionComeBackExactly) {
         {"encoding", tinygltf::Value(std::string("deflate"))}});
     m.extras = tinygltf::Value(root);
     m.scenes[0].extras = tinygltf::Value();  // that version's scenes had no extras
-    std::ostringstream stream;
-    tinygltf::TinyGLTF writer;
-    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
-    const std::string file = stream.str();
+    const Bytes written = Written(m);
     WadObjectSet back = s.Set;
     GltfImportRequest replace;
     replace.Replace = true;
-    const GltfResult r = ImportGltf(back, 0, Bytes(file.begin(), file.end()), "first.glb", replace);
+    const GltfResult r = ImportGltf(back, 0, written, "first.glb", replace);
     ASSERT_TRUE(r.Ok) << r.Message;
     EXPECT_TRUE(back == s.Set);
 }
@@ -248,14 +245,11 @@ TEST(GltfRoundTrip, SkeletonsOfAnotherLayoutComeBackExactly) {
         Selected s;
         Select(set.WadData, 0, s);
         const PreviewModel model = GltfModel(s.Set, 0, -1);
-        const tinygltf::Model m = Restated(Parse(Export(s)), JointParents(model));
-        std::ostringstream stream;
-        tinygltf::TinyGLTF writer;
-        ASSERT_TRUE(writer.WriteGltfSceneToStream(const_cast<tinygltf::Model*>(&m), stream, false, true));
-        const std::string bytes = stream.str();
+        tinygltf::Model m = Restated(Parse(Export(s)), JointParents(model));
+        const Bytes written = Written(m);
         std::vector<GltfAnimation> back;
         std::string problem;
-        ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem)) << problem;
+        ASSERT_TRUE(DecodeGltf(written, model, back, problem)) << problem;
         ASSERT_EQ(back.size(), size_t(s.Work.NumWorkAnims));
         for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
             const GltfAnimation want = AnimationOf(s.Set, 0, s.Work, p);
@@ -297,13 +291,10 @@ TEST(GltfRoundTrip, KeyframeTimesSurviveAnotherProgramsRounding) {
         for (size_t k = 1; k < a.count; ++k)
             times[k] = std::nextafter(std::nextafter(times[k], 0.0f), 0.0f);
     }
-    std::ostringstream stream;
-    tinygltf::TinyGLTF writer;
-    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
-    const std::string bytes = stream.str();
+    const Bytes written = Written(m);
     std::vector<GltfAnimation> back;
     std::string problem;
-    ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), figure.Model, back, problem)) << problem;
+    ASSERT_TRUE(DecodeGltf(written, figure.Model, back, problem)) << problem;
     ASSERT_EQ(back.size(), size_t(figure.S.Work.NumWorkAnims));
     for (int32_t p = 0; p < figure.S.Work.NumWorkAnims; ++p)
         EXPECT_EQ(back[size_t(p)].Anim.KeyframeWords, WorkAnimAt(figure.S.Work, p)->KeyframeWords) << p;
@@ -345,13 +336,10 @@ TEST(GltfRoundTrip, EditedPosesComeBackWithinHalfAUnit) {
     ASSERT_GE(KeyframesHeld(was), 3);
     const double eighth = 3.141592653589793 / 8;
     q[4] = 0, q[5] = float(std::sin(eighth)), q[6] = 0, q[7] = float(std::cos(eighth));
-    std::ostringstream stream;
-    tinygltf::TinyGLTF writer;
-    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
-    const std::string bytes = stream.str();
+    const Bytes written = Written(m);
     std::vector<GltfAnimation> back;
     std::string problem;
-    ASSERT_TRUE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem)) << problem;
+    ASSERT_TRUE(DecodeGltf(written, model, back, problem)) << problem;
     const WorkAnimation& got = back[0].Anim;
     const Keyframe before = DecodeKeyframe(was, 0, model.Meshes.size());
     const Keyframe after = DecodeKeyframe(got, 0, model.Meshes.size());
@@ -402,11 +390,8 @@ TEST(GltfRoundTrip, FilesThatDoNotFitAreRefused) {
     // A rotation track that points outside the buffer.
     tinygltf::Model m = Parse(glb);
     m.accessors[size_t(m.animations[0].samplers[1].output)].count = 1u << 30;
-    std::ostringstream stream;
-    tinygltf::TinyGLTF writer;
-    ASSERT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
-    const std::string bytes = stream.str();
-    EXPECT_FALSE(DecodeGltf(Bytes(bytes.begin(), bytes.end()), model, back, problem));
+    const Bytes written = Written(m);
+    EXPECT_FALSE(DecodeGltf(written, model, back, problem));
     EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
 }
 

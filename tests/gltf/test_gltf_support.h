@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -74,6 +75,15 @@ inline tinygltf::Model Parse(const Bytes& glb) {
                                             static_cast<unsigned int>(glb.size())))
         << err;
     return m;
+}
+
+// A model written back as a .glb, as another program that read and changed it would.
+inline Bytes Written(tinygltf::Model& m) {
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    EXPECT_TRUE(writer.WriteGltfSceneToStream(&m, stream, false, true));
+    const std::string bytes = stream.str();
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 // A folder of this test process, removed when it ends.
