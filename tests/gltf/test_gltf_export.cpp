@@ -293,32 +293,7 @@ TEST(GltfExport, BlenderImportsAnArmatureAndItsActionsAndWritesThemBack) {
     std::vector<GltfAnimation> again;
     std::string problem;
     ASSERT_TRUE(DecodeGltf(written, model, again, problem)) << problem;
-    ASSERT_EQ(again.size(), size_t(s.Work.NumWorkAnims));
-    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
-        const GltfAnimation was = AnimationOf(s.Set, 0, s.Work, p);
-        const GltfAnimation& got = again[size_t(p)];
-        const std::string at = "position " + std::to_string(p);
-        EXPECT_EQ(got.Name, was.Name) << at;
-        // FrameRate, the keyframe size, StateID, the speeds, FrameStart and FrameEnd: what
-        // Blender has no place for.
-        for (size_t i = 4; i < 28; ++i)
-            EXPECT_EQ(got.Anim.Animation.Bytes[i], was.Anim.Animation.Bytes[i]) << at << " byte " << i;
-        EXPECT_EQ(got.Anim.Animation.NextFrame(), was.Anim.Animation.NextFrame()) << at;
-        EXPECT_TRUE(got.Next == was.Next) << at;
-        EXPECT_TRUE(got.StateChanges == was.StateChanges) << at;
-        EXPECT_EQ(got.CommandWords, was.CommandWords) << at;
-        // Unedited, every keyframe comes back as it was stored, words and box.
-        EXPECT_EQ(got.Anim.KeyframeWords, was.Anim.KeyframeWords) << at;
-        ASSERT_GE(KeyframesHeld(got.Anim), KeyframesHeld(was.Anim)) << at;
-        for (int32_t k = 0; k < KeyframesHeld(was.Anim); ++k) {
-            const std::vector<Matrix34> a = PoseAtKeyframe(model, was.Anim, k, k).Meshes;
-            const std::vector<Matrix34> b = PoseAtKeyframe(model, got.Anim, k, k).Meshes;
-            for (size_t mesh = 0; mesh < a.size(); ++mesh)
-                for (size_t i = 0; i < 12; ++i)
-                    ASSERT_NEAR(a[mesh].M[i], b[mesh].M[i], i % 4 == 3 ? 0.5 : 1e-6)
-                        << at << " keyframe " << k << " mesh " << mesh;
-        }
-    }
+    ExpectAnimationsOf(again, s, "written back by Blender");
 }
 
 }  // namespace

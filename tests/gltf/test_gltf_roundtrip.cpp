@@ -16,37 +16,11 @@ using namespace gltftest;
 
 namespace {
 
-// The record's fields that travel with the animation (not its offsets into the set).
-void ExpectSameRecord(const WadAnimation& got, const WadAnimation& want, const std::string& what) {
-    // FrameRate to FrameEnd, NextFrame, NumStateChanges, NumAnimCommands; NextAnimation is
-    // compared as a link.
-    for (size_t i = 4; i < 38; ++i) {
-        if ((i >= 28 && i < 30) || (i >= 34 && i < 36)) continue;
-        EXPECT_EQ(got.Bytes[i], want.Bytes[i]) << what << " record byte " << i;
-    }
-}
-
 void ExpectRoundTrip(const Selected& s, const std::string& what) {
-    const Bytes glb = Export(s);
-    const PreviewModel model = GltfModel(s.Set, s.Moveable, -1);
     std::vector<GltfAnimation> back;
     std::string problem;
-    ASSERT_TRUE(DecodeGltf(glb, model, back, problem)) << what << ": " << problem;
-    ASSERT_EQ(back.size(), size_t(s.Work.NumWorkAnims)) << what;
-    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
-        const GltfAnimation want = AnimationOf(s.Set, s.Moveable, s.Work, p);
-        const GltfAnimation& got = back[size_t(p)];
-        const std::string at = what + " position " + std::to_string(p);
-        EXPECT_EQ(got.Name, want.Name) << at;
-        EXPECT_EQ(got.Anim.KeyframeWords, want.Anim.KeyframeWords) << at;
-        EXPECT_EQ(got.Anim.KeyframeWordCount, int32_t(want.Anim.KeyframeWords.size())) << at;
-        ExpectSameRecord(got.Anim.Animation, want.Anim.Animation, at);
-        EXPECT_TRUE(got.Next == want.Next) << at;
-        EXPECT_TRUE(got.StateChanges == want.StateChanges) << at;
-        EXPECT_EQ(got.CommandWords, want.CommandWords) << at;
-        EXPECT_EQ(got.NumCommands, want.NumCommands) << at;
-        if (::testing::Test::HasFailure()) return;
-    }
+    ASSERT_TRUE(DecodeGltf(Export(s), GltfModel(s.Set, s.Moveable, -1), back, problem)) << what << ": " << problem;
+    ExpectAnimationsOf(back, s, what);
 }
 
 TEST(GltfRoundTrip, UneditedExportsComeBackExactly) {
@@ -250,18 +224,8 @@ TEST(GltfRoundTrip, SkeletonsOfAnotherLayoutComeBackExactly) {
         std::vector<GltfAnimation> back;
         std::string problem;
         ASSERT_TRUE(DecodeGltf(written, model, back, problem)) << problem;
-        ASSERT_EQ(back.size(), size_t(s.Work.NumWorkAnims));
-        for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
-            const GltfAnimation want = AnimationOf(s.Set, 0, s.Work, p);
-            const GltfAnimation& got = back[size_t(p)];
-            const std::string at = "seed " + std::to_string(seed) + " position " + std::to_string(p);
-            EXPECT_EQ(got.Anim.KeyframeWords, want.Anim.KeyframeWords) << at;
-            ExpectSameRecord(got.Anim.Animation, want.Anim.Animation, at);
-            EXPECT_TRUE(got.Next == want.Next) << at;
-            EXPECT_TRUE(got.StateChanges == want.StateChanges) << at;
-            EXPECT_EQ(got.CommandWords, want.CommandWords) << at;
-            if (::testing::Test::HasFailure()) return;
-        }
+        ExpectAnimationsOf(back, s, "seed " + std::to_string(seed));
+        if (::testing::Test::HasFailure()) return;
     }
 }
 

@@ -77,6 +77,37 @@ inline tinygltf::Model Parse(const Bytes& glb) {
     return m;
 }
 
+// The record's fields that travel with the animation (not its offsets into the set).
+inline void ExpectSameRecord(const WadAnimation& got, const WadAnimation& want, const std::string& what) {
+    // FrameRate to FrameEnd, NextFrame, NumStateChanges, NumAnimCommands; NextAnimation is
+    // compared as a link.
+    for (size_t i = 4; i < 38; ++i) {
+        if ((i >= 28 && i < 30) || (i >= 34 && i < 36)) continue;
+        EXPECT_EQ(got.Bytes[i], want.Bytes[i]) << what << " record byte " << i;
+    }
+}
+
+// back, read from a file of s's moveable, holds every animation as it left: name, keyframe
+// words, record, links, state changes and commands.
+inline void ExpectAnimationsOf(const std::vector<GltfAnimation>& back, const Selected& s,
+                               const std::string& what) {
+    ASSERT_EQ(back.size(), size_t(s.Work.NumWorkAnims)) << what;
+    for (int32_t p = 0; p < s.Work.NumWorkAnims; ++p) {
+        const GltfAnimation want = AnimationOf(s.Set, s.Moveable, s.Work, p);
+        const GltfAnimation& got = back[size_t(p)];
+        const std::string at = what + " position " + std::to_string(p);
+        EXPECT_EQ(got.Name, want.Name) << at;
+        EXPECT_EQ(got.Anim.KeyframeWords, want.Anim.KeyframeWords) << at;
+        EXPECT_EQ(got.Anim.KeyframeWordCount, int32_t(want.Anim.KeyframeWords.size())) << at;
+        ExpectSameRecord(got.Anim.Animation, want.Anim.Animation, at);
+        EXPECT_TRUE(got.Next == want.Next) << at;
+        EXPECT_TRUE(got.StateChanges == want.StateChanges) << at;
+        EXPECT_EQ(got.CommandWords, want.CommandWords) << at;
+        EXPECT_EQ(got.NumCommands, want.NumCommands) << at;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // A model written back as a .glb, as another program that read and changed it would.
 inline Bytes Written(tinygltf::Model& m) {
     std::ostringstream stream;
